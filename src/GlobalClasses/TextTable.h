@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+namespace ardelio {
+
+// The user-interface text with that number (0 to 138), in UTF-8; "No translation" otherwise.
+std::string Text(int number);
+
+}  // namespace ardelio

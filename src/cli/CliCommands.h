@@ -1,0 +1,22 @@
+#pragma once
+// The commands of ardelio-cli. Each takes the arguments after its own name and returns the exit
+// code; 2 means the arguments were wrong (usage was printed).
+
+#include <string>
+#include <vector>
+
+namespace ardelio::cli {
+
+using Args = std::vector<std::string>;
+
+struct Command {
+    const char* name;
+    const char* usage;    // arguments after the name
+    const char* summary;  // one line for --help
+    int (*run)(const Args& args);
+};
+
+// All commands in the order --help lists them.
+const std::vector<Command>& Commands();
+
+}  // namespace ardelio::cli

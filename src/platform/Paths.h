@@ -1,0 +1,28 @@
+#pragma once
+// Where Ardelio keeps its data and settings, and safe joining of names that come from outside.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ardelio {
+
+// The data root ("program folder" of the catalogues): the one set by SetDataRoot (--data),
+// else $ARDELIO_DATA, else $XDG_DATA_HOME/ardelio (~/.local/share/ardelio). No trailing slash.
+std::string DataRoot();
+void SetDataRoot(std::string root);
+
+// The settings folder: $ARDELIO_CONFIG, else $XDG_CONFIG_HOME/ardelio (~/.config/ardelio).
+std::string ConfigDir();
+void SetConfigDir(std::string dir);
+
+// Joins a relative name from a catalogue or a server below folder. Refuses (nullopt) an empty
+// name, an absolute path, a drive or a ".." component; backslashes count as separators.
+std::optional<std::string> SafeJoin(std::string_view folder, std::string_view name);
+
+// Finds an existing file below folder whose relative path matches name ignoring ASCII letter
+// case, component by component; an exact match wins. nullopt when there is none or the name is
+// refused by SafeJoin.
+std::optional<std::string> FindFileIgnoringCase(std::string_view folder, std::string_view name);
+
+}  // namespace ardelio
