@@ -6,6 +6,7 @@ namespace ardelio::cli {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
+        // {name, usage, summary, entry point}, in the order --help lists them
     };
     return commands;
 }

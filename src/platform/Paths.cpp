@@ -31,7 +31,8 @@ std::string XdgFolder(const char* variable, const char* fallback) {
 }
 
 std::string WithoutTrailingSlash(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     return path;
 }
 
@@ -79,7 +80,9 @@ std::string DataRoot() {
     return XdgFolder("XDG_DATA_HOME", "/.local/share");
 }
 
-void SetDataRoot(std::string root) { DataRootOverride() = WithoutTrailingSlash(std::move(root)); }
+void SetDataRoot(std::string root) {
+    DataRootOverride() = WithoutTrailingSlash(std::move(root));
+}
 
 std::string ConfigDir() {
     if (!ConfigDirOverride().empty()) return ConfigDirOverride();
@@ -88,7 +91,9 @@ std::string ConfigDir() {
     return XdgFolder("XDG_CONFIG_HOME", "/.config");
 }
 
-void SetConfigDir(std::string dir) { ConfigDirOverride() = WithoutTrailingSlash(std::move(dir)); }
+void SetConfigDir(std::string dir) {
+    ConfigDirOverride() = WithoutTrailingSlash(std::move(dir));
+}
 
 std::optional<std::string> SafeJoin(std::string_view folder, std::string_view name) {
     const auto parts = Components(name);

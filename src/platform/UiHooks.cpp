@@ -15,7 +15,9 @@ std::unique_ptr<UiHooks>& Installed() {
 }
 }  // namespace
 
-UiHooks& Ui() { return *Installed(); }
+UiHooks& Ui() {
+    return *Installed();
+}
 
 std::unique_ptr<UiHooks> InstallUiHooks(std::unique_ptr<UiHooks> hooks) {
     if (!hooks) hooks = std::make_unique<ScriptedUiHooks>();

@@ -35,7 +35,8 @@ TEST(Geometry, RotateAboutCentre) {
     Macierz4x4 r;
     MatrixRotateAbout(r, 0, 0, 0, 4, 5, 6);
     const auto identity = Macierz4x4::Identity();
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(r[i], identity[i], 1e-12) << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(r[i], identity[i], 1e-12) << i;
 
     MatrixRotateAbout(r, 0, 0, 90, 1, 0, 0);
     Vector3f v{2, 0, 0};
@@ -48,17 +49,20 @@ TEST(Geometry, RotateAboutCentre) {
 TEST(Geometry, InverseOfGeneralMatrixAndSingularBlockLeavesResult) {
     Macierz4x4 m;
     const double values[16] = {2, 1, 0, 0, 1, 3, 1, 0, 0, 1, 4, 1, 5, 6, 7, 1};
-    for (int i = 0; i < 16; ++i) m[i] = values[i];
+    for (int i = 0; i < 16; ++i)
+        m[i] = values[i];
     Macierz4x4 inv, product;
     MatrixInverse(inv, m);
     MatrixMultiply(product, m, inv);
     const auto identity = Macierz4x4::Identity();
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(product[i], identity[i], 1e-12) << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(product[i], identity[i], 1e-12) << i;
 
     Macierz4x4 singular;  // upper-left block all zero
     Macierz4x4 untouched = identity;
     MatrixInverse(untouched, singular);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(untouched[i], identity[i]);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(untouched[i], identity[i]);
 }
 
 }  // namespace
