@@ -24,7 +24,9 @@ std::size_t MemoryStream::Write(const void* src, std::size_t n) {
     return n;
 }
 
-FileStream::~FileStream() { Close(); }
+FileStream::~FileStream() {
+    Close();
+}
 
 bool FileStream::Open(const std::string& path, Mode mode) {
     Close();
@@ -42,7 +44,9 @@ bool FileStream::Close() {
     return ok;
 }
 
-std::size_t FileStream::Read(void* dst, std::size_t n) { return file_ ? std::fread(dst, 1, n, file_) : 0; }
+std::size_t FileStream::Read(void* dst, std::size_t n) {
+    return file_ ? std::fread(dst, 1, n, file_) : 0;
+}
 
 std::size_t FileStream::Write(const void* src, std::size_t n) {
     if (!file_) return 0;
@@ -83,7 +87,8 @@ bool ReadString(ByteStream& stream, std::string& text) {
     text.clear();
     std::uint8_t prefix[4];
     if (!stream.ReadExact(prefix, 4)) return false;
-    const std::uint32_t length = prefix[0] | (prefix[1] << 8) | (prefix[2] << 16) | (std::uint32_t(prefix[3]) << 24);
+    const std::uint32_t length =
+        prefix[0] | (prefix[1] << 8) | (prefix[2] << 16) | (std::uint32_t(prefix[3]) << 24);
     if (length > stream.Remaining()) return false;
     text.resize(length);
     return length == 0 || stream.ReadExact(text.data(), length);

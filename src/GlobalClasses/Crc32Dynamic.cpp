@@ -10,13 +10,15 @@ void CCrc32Dynamic::BuildTable() {
     table_ = std::make_unique<std::uint32_t[]>(256);
     for (std::uint32_t i = 0; i < 256; ++i) {
         std::uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
         table_[i] = c;
     }
 }
 
 std::uint32_t CCrc32Dynamic::Update(std::uint32_t crc, const unsigned char* bytes, std::size_t n) const {
-    for (std::size_t i = 0; i < n; ++i) crc = table_[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    for (std::size_t i = 0; i < n; ++i)
+        crc = table_[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
     return crc;
 }
 
@@ -31,12 +33,15 @@ int CCrc32Dynamic::FileCrc32(const std::string& fileName, std::uint32_t& crc) co
     }
     unsigned char block[4096];
     std::size_t got;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) value = Update(value, block, got);
-    const bool failed = std::ferror(file) != 0;
+    errno = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+        value = Update(value, block, got);
+    // A read error (a folder, a failing disk) is reported like an open failure.
+    const int error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
     std::fclose(file);
-    if (failed) {
+    if (error != 0) {
         crc = 0;
-        return EIO;
+        return error;
     }
     crc = ~value;
     return 0;

@@ -26,7 +26,8 @@ void Mul2(const double a[4], const double b[4], double r[4]) {
     r[3] = a[2] * b[1] + a[3] * b[3];
 }
 void Sub2(const double a[4], const double b[4], double r[4]) {
-    for (int i = 0; i < 4; ++i) r[i] = a[i] - b[i];
+    for (int i = 0; i < 4; ++i)
+        r[i] = a[i] - b[i];
 }
 }  // namespace
 
@@ -60,13 +61,16 @@ double Point3Distance(const Point3& p, const Point3& q) {
     return std::fabs(std::sqrt(s));
 }
 
-double DegToRad(double degrees) { return degrees * kPi * (1.0 / 180.0); }
+double DegToRad(double degrees) {
+    return degrees * kPi * (1.0 / 180.0);
+}
 
 void MatrixMultiply(Macierz4x4& r, const Macierz4x4& a, const Macierz4x4& b) {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
             double s = 0;
-            for (int k = 0; k < 4; ++k) s += a[i + 4 * k] * b[k + 4 * j];
+            for (int k = 0; k < 4; ++k)
+                s += a[i + 4 * k] * b[k + 4 * j];
             r[i + 4 * j] = s;
         }
 }

@@ -11,7 +11,8 @@ struct Point3 {
     bool edge;
 
     Point3() = default;
-    constexpr Point3(double x_, double y_, double z_, bool edge_ = false) : x(x_), y(y_), z(z_), edge(edge_) {}
+    constexpr Point3(double x_, double y_, double z_, bool edge_ = false)
+        : x(x_), y(y_), z(z_), edge(edge_) {}
 };
 
 // Strict ordering of Point3 keys: true when a is lexicographically greater than b (x, y, z,

@@ -78,7 +78,8 @@ constexpr std::array<std::string_view, 139> kTexts = {
     "przybliżanie / oddalanie kamery",
     "regulacja odbić na podłodze",
     "Informacje o programie",
-    "Producent dołożył wszelkich starań, aby program działał poprawnie, nie ponosi jednak odpowiedzialności za jego wadliwe funkcjonowanie i ewentualne szkody powstałe w wyniku jego użytkowania.",
+    "Producent dołożył wszelkich starań, aby program działał poprawnie, nie ponosi jednak odpowiedzialności "
+    "za jego wadliwe funkcjonowanie i ewentualne szkody powstałe w wyniku jego użytkowania.",
     "Ardelio",
     "Kliknij dwukrotnie na ikonie aby wybrać bazę mebli.",
     "Pobieranie bazy płytek...",
@@ -118,7 +119,8 @@ constexpr std::array<std::string_view, 139> kTexts = {
     "brązowa",
     "Producent",
     "Ilość",
-    "UWAGA ! Podana ilość oraz wartość wykorzystanych materialów ma charakter przybliżony i wymaga weryfikacji przed dokonaniem zamówienia !",
+    "UWAGA ! Podana ilość oraz wartość wykorzystanych materialów ma charakter przybliżony i wymaga "
+    "weryfikacji przed dokonaniem zamówienia !",
     "szt",
     "Podgląd",
     "Kolekcja:",
@@ -141,7 +143,9 @@ constexpr std::array<std::string_view, 139> kTexts = {
     "Grubość",
     "Obrót",
     "Nakładanie płytek",
-    "Aby nałożyć płytkę na ściany lub podłogę należy wcisnąć lewy przycisk myszy na wybranej płytce i przeciągnąć ją w na obiekt. Przeciągając płytkę z wciśnietym klawiszem SHIFT można zastępować pojedyncze płytki na ścianach.",
+    "Aby nałożyć płytkę na ściany lub podłogę należy wcisnąć lewy przycisk myszy na wybranej płytce i "
+    "przeciągnąć ją w na obiekt. Przeciągając płytkę z wciśnietym klawiszem SHIFT można zastępować "
+    "pojedyncze płytki na ścianach.",
     "Usuwanie zaznaczonych pojedynczych płytek jest możliwe przy użyciu klawisza DEL",
     "Razem:",
     "Zamknij",
@@ -150,7 +154,8 @@ constexpr std::array<std::string_view, 139> kTexts = {
 }  // namespace
 
 std::string Text(int number) {
-    if (number < 0 || number >= static_cast<int>(kTexts.size()) || kTexts[number].empty()) return "No translation";
+    if (number < 0 || number >= static_cast<int>(kTexts.size()) || kTexts[number].empty())
+        return "No translation";
     return std::string(kTexts[number]);
 }
 
