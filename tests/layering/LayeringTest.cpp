@@ -1,0 +1,111 @@
+// Keeps the layers honest: model code includes no Qt, nothing below the app includes the app, and
+// a library includes only the headers of libraries to its left in the dependency order.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Libraries in dependency order: each may include only those before it (and itself).
+constexpr std::array<std::string_view, 10> kOrder = {
+    "GlobalClasses", "platform", "net", "catalogue", "view3d", "plan2d", "room", "tiling", "scene", "report"};
+
+int Rank(std::string_view folder) {
+    const auto it = std::find(kOrder.begin(), kOrder.end(), folder);
+    return it == kOrder.end() ? -1 : static_cast<int>(it - kOrder.begin());
+}
+
+const fs::path& SourceRoot() {
+    static const fs::path src = fs::path(ARDELIO_SOURCE_DIR) / "src";
+    return src;
+}
+
+// Every layering fault of one file; path is relative to src/, with '/' separators. Our headers are
+// included in quotes; one in angle brackets counts only when it exists below src/ (<net/if.h> is
+// the system's).
+std::vector<std::string> Violations(const std::string& path, const std::string& content) {
+    std::vector<std::string> found;
+    const std::string folder = path.substr(0, path.find('/'));
+    if (folder == "app") return found;
+    const bool qtBackend = folder == "platform" && path.ends_with(".cpp");
+    const bool mayIncludeAnyLibrary = folder == "cli";
+    const int rank = Rank(folder);
+
+    static const std::regex include(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+    std::istringstream lines(content);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        std::smatch match;
+        if (!std::regex_search(line, match, include)) continue;
+        const std::string header = match[2];
+        const bool ours = match[1] == "\"" || fs::exists(SourceRoot() / header);
+        const std::string where = path + ":" + std::to_string(number) + ": " + header;
+        const std::string top = header.substr(0, header.find('/'));
+        if (header.starts_with("Q") && !qtBackend) found.push_back(where + " (Qt outside the app)");
+        if (top == "app") found.push_back(where + " (the app used by a lower layer)");
+        if (ours && !mayIncludeAnyLibrary && rank >= 0 && header.find('/') != std::string::npos &&
+            Rank(top) > rank)
+            found.push_back(where + " (" + folder + " may not include " + top + ")");
+    }
+    return found;
+}
+
+TEST(Layering, RulesOnExamples) {
+    const struct {
+        const char* path;
+        const char* content;
+        std::size_t faults;
+    } cases[] = {
+        {"room/Walls.h", "#include <QRegion>\n", 1},
+        {"room/Walls.cpp", "  #  include <QtGui/QImage>\n", 1},
+        {"platform/Region.h", "#include <QRegion>\n", 1},
+        {"platform/Region.cpp", "#include <QRegion>\n#include \"platform/Region.h\"\n", 0},
+        {"platform/Region.cpp", "#include \"room/Walls.h\"\n", 1},
+        {"scene/Scene.cpp", "#include \"app/MainWindow.h\"\n", 1},
+        {"cli/Main.cpp", "#include \"app/MainWindow.h\"\n", 1},
+        {"cli/Main.cpp", "#include \"report/Report.h\"\n#include \"scene/Scene.h\"\n", 0},
+        {"app/MainWindow.cpp", "#include <QMainWindow>\n#include \"report/Report.h\"\n", 0},
+        {"GlobalClasses/Geometry.cpp", "#include \"platform/Paths.h\"\n", 1},
+        {"tiling/Grid.cpp", "#include \"room/Walls.h\"\n#include \"tiling/Grid.h\"\n#include <vector>\n", 0},
+        {"net/Net.cpp", "#include \"catalogue/Db.h\"\n#include \"report/R.h\"\n", 2},
+        {"platform/Online.cpp", "#include <net/if.h>\n", 0},
+        {"GlobalClasses/X.cpp", "#include <platform/Paths.h>\n", 1},
+        {"view3d/Gl.cpp", "// #include <QOpenGLWidget> would be wrong\n#include <GL/gl.h>\n", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Violations(c.path, c.content).size(), c.faults) << c.path << "\n" << c.content;
+}
+
+TEST(Layering, SourcesFollowTheRules) {
+    const fs::path& src = SourceRoot();
+    ASSERT_TRUE(fs::is_directory(src)) << src;
+    std::vector<std::string> faults;
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(src)) {
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp")) continue;
+        ++files;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto found = Violations(fs::relative(entry.path(), src).generic_string(), content);
+        faults.insert(faults.end(), found.begin(), found.end());
+    }
+    EXPECT_GT(files, 10);
+    std::string list;
+    for (const auto& fault : faults)
+        list += fault + "\n";
+    EXPECT_TRUE(faults.empty()) << list;
+}
+
+}  // namespace
