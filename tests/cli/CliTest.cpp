@@ -1,0 +1,102 @@
+// Runs the built ardelio-cli as a user would.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+Outcome RunCli(const std::vector<std::string>& args) {
+    const fs::path folder = fs::temp_directory_path() / ("ardelio-cli-test-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::string command = Quote(ARDELIO_BINARY_DIR "/src/cli/ardelio-cli");
+    for (const auto& arg : args)
+        command += " " + Quote(arg);
+    command +=
+        " >" + Quote((folder / "out").string()) + " 2>" + Quote((folder / "err").string()) + " </dev/null";
+    const int status = std::system(command.c_str());
+    Outcome outcome;
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = Slurp(folder / "out");
+    outcome.err = Slurp(folder / "err");
+    fs::remove_all(folder);
+    return outcome;
+}
+
+// The command names of the help text: lines "  name usage" above their indented summaries.
+std::vector<std::string> ListedCommands(const std::string& help) {
+    std::vector<std::string> names;
+    std::istringstream lines(help.substr(help.find("Commands:")));
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.starts_with("  ") && line.size() > 2 && line[2] != ' ')
+            names.push_back(line.substr(2, line.find(' ', 2) - 2));
+    return names;
+}
+
+TEST(Cli, HelpAndVersion) {
+    for (const char* flag : {"--help", "-h"}) {
+        const Outcome help = RunCli({flag});
+        EXPECT_EQ(help.exitCode, 0) << flag;
+        EXPECT_NE(help.out.find("Usage: ardelio-cli COMMAND"), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("Commands:"), std::string::npos) << help.out;
+        EXPECT_EQ(help.err, "");
+    }
+    const Outcome version = RunCli({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "ardelio-cli " ARDELIO_VERSION "\n");
+}
+
+TEST(Cli, WrongUseExitsWithTwoAndUsage) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"unknown command", {"frobnicate", "x"}},
+        {"no command", {}},
+        {"unknown option", {"--frobnicate"}},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = RunCli(c.args);
+        EXPECT_EQ(outcome.exitCode, 2) << c.name;
+        EXPECT_NE(outcome.err.find("Usage: ardelio-cli"), std::string::npos) << c.name << ": " << outcome.err;
+        EXPECT_EQ(outcome.out, "") << c.name;
+    }
+    EXPECT_NE(RunCli({"frobnicate"}).err.find("unknown command 'frobnicate'"), std::string::npos);
+}
+
+// Every command the program lists is documented in the README.
+TEST(Cli, EveryCommandIsInTheReadme) {
+    const std::string readme = Slurp(fs::path(ARDELIO_SOURCE_DIR) / "README.md");
+    ASSERT_FALSE(readme.empty());
+    for (const auto& name : ListedCommands(RunCli({"--help"}).out))
+        EXPECT_NE(readme.find("ardelio-cli " + name), std::string::npos) << name << " is not in README.md";
+}
+
+}  // namespace
