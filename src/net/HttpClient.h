@@ -1,0 +1,51 @@
+#pragma once
+// A synchronous HTTP GET on libcurl: the call returns when the transfer has ended, with its
+// result known. The response header goes to one file, the body to another.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ardelio {
+
+struct HttpResult {
+    bool success = false;
+    long status = 0;  // HTTP status of the response, 0 when none came
+    // What went wrong: "Connection Failed", "Host Lookup Failed" or "Null Remote Address" for
+    // the connection errors, else libcurl's or the server's account of it. Empty on success.
+    std::string error;
+    bool connectionError = false;  // one of the three texts above
+};
+
+class HttpClient {
+public:
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // An empty host or a port outside 1..65535 means a direct connection (also when the
+    // environment names a proxy).
+    void SetProxy(const std::string& host, int port);
+    bool UsesProxy() const { return !proxyHost_.empty(); }
+    // A connect that takes longer, or a transfer that gets no byte for that long, fails.
+    void SetTimeouts(long connectSeconds, long stallSeconds);
+
+    // Body bytes as they come: (bytes in this piece, announced total or -1).
+    std::function<void(long long count, long long total)> onPacket;
+    // The final response header has arrived: (status, announced total or -1).
+    std::function<void(long status, long long total)> onHeader;
+
+    // Fetches url. The header lines are written to headerPath, a 2xx body to bodyPath (both
+    // created or truncated). Success needs a 2xx status and the whole announced body.
+    HttpResult Get(const std::string& url, const std::string& headerPath, const std::string& bodyPath);
+
+private:
+    struct Transfer;
+    void* curl_ = nullptr;
+    std::string proxyHost_;
+    int proxyPort_ = 0;
+    long connectSeconds_ = 15, stallSeconds_ = 30;
+};
+
+}  // namespace ardelio

@@ -1,0 +1,136 @@
+#pragma once
+// The network module: every file of the catalogue servers comes through it. It protects the
+// local copy of each file it replaces (moved to name + "_" during the transfer and moved back
+// when the transfer fails), keeps the online state, asks the user once before connecting, uses
+// the proxy from the settings and reports progress through the user-interface hooks.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "GlobalClasses/ByteStream.h"
+#include "platform/Settings.h"
+
+namespace ardelio {
+
+class HttpClient;
+
+// Where the active elements database lives; the catalogue supplies it (see
+// TNetModule::SetActiveEntryProvider).
+struct ActiveDatabaseSource {
+    std::string server;  // host name
+    std::string path;    // folder on the server, with leading and trailing "/"
+    std::string port = "80";
+    bool localOnly = false;
+};
+using ActiveEntryProvider = std::function<std::optional<ActiveDatabaseSource>()>;
+
+// What the proxy dialog returns on OK: the two edit texts as typed.
+struct ProxyDialogAnswer {
+    std::string server;
+    std::string port;
+};
+// The proxy dialog (filled by the main window): shows current (keyExists tells whether the
+// settings hold a proxy at all) and returns the answer on OK, nullopt on cancel.
+using ProxyDialog =
+    std::function<std::optional<ProxyDialogAnswer>(const ProxySettings& current, bool keyExists)>;
+
+class TNetModule {
+public:
+    // Reads the proxy from the settings, starts watching the online state and sets "ask before
+    // connecting".
+    TNetModule();
+    ~TNetModule();
+    TNetModule(const TNetModule&) = delete;
+    TNetModule& operator=(const TNetModule&) = delete;
+
+    // Fetches "http://" + host + ":" + port + path + remoteName (lower-cased) of the active
+    // database entry into localPath.
+    bool Download(std::string_view remoteName, const std::string& localPath);
+    // Fetches "http://" + server + remotePath (lower-cased, ISO 8859-2, percent-encoded) into
+    // localPath; server is a host name, optionally with ":port".
+    bool DownloadFrom(std::string_view server, std::string_view remotePath, const std::string& localPath);
+
+    // Rewrites the status label from the online state (once the status controls are attached).
+    void RefreshStatus();
+    // Asks the system to connect. Linux has no dial-up to ask: reports failure.
+    bool Dial();
+    // Reloads the proxy from the settings ("" and 0 when none).
+    void ReadProxySettings();
+    // Runs the proxy dialog and, on OK, stores the answer and reloads the proxy.
+    bool EditProxySettings();
+
+    // Byte-wise Polish letter conversion of code-page text (not UTF-8): modes "WIN2ISO",
+    // "ISO2WIN", "PL2BRAK", "ISO2BRAK", "WIN2BRAK"; an unknown mode returns text unchanged.
+    static std::string ConvertPolishLetters(std::string_view text, std::string_view mode);
+    // The decompressed bytes of a model file that arrived gzip-compressed (its fourth byte is
+    // not 200..204), or null when it is not compressed or does not decompress whole.
+    static std::unique_ptr<MemoryStream> DecompressModelFile(const std::string& path);
+
+    // The catalogue registers where the active database entry lives.
+    void SetActiveEntryProvider(ActiveEntryProvider provider) { activeEntry_ = std::move(provider); }
+    // The main window is shown: from now on the status label, meter and progress are updated.
+    void AttachStatusControls();
+    // Stands in for the address watch's event: call now and then (the app's timer); refreshes
+    // the status when the online state changed.
+    void CheckOnlineStatus();
+
+    // A proxy for this module only, not stored (ardelio-cli fetch --proxy).
+    void SetProxy(std::string server, int port);
+    const std::string& ProxyServer() const { return proxyServer_; }
+    int ProxyPort() const { return proxyPort_; }
+    void SetTimeouts(long connectSeconds, long stallSeconds);
+
+    bool ProxyDialogOffered() const { return proxyDialogOffered_; }
+    bool AskBeforeConnecting() const { return askBeforeConnecting_; }
+    bool OnlineWatchActive() const { return watchActive_; }
+    bool Transferring() const { return transferring_; }
+
+private:
+    enum class Caller { Download, DownloadFrom };
+    bool Fetch(Caller caller, HttpClient& client, const std::string& url, const std::string& localPath);
+    bool ConnectIfOffline(Caller caller);
+    void OnPacket(long long count, long long total);
+    void ShowBusy(bool busy);
+
+    std::unique_ptr<HttpClient> http1_;
+    ActiveEntryProvider activeEntry_;
+    std::string currentPort_ = "80";
+    std::chrono::steady_clock::time_point dialTime_{};
+    int transferResult_ = 0;
+    long long bytesReceived_ = 0;
+    std::string proxyServer_;
+    int proxyPort_ = 0;
+    long connectSeconds_ = 15, stallSeconds_ = 30;
+    bool statusControls_ = false;
+    bool askBeforeConnecting_ = true;
+    bool proxyDialogOffered_ = false;
+    bool watchActive_ = true;
+    std::optional<bool> lastOnline_;
+    bool transferring_ = false;
+    bool busyShown_ = false;
+};
+
+// The process-wide module: null until start-up creates it.
+TNetModule* NetModule();
+TNetModule& CreateNetModule();
+void DestroyNetModule();
+
+// The proxy dialog of the process (the main window installs it; without one nothing is asked).
+void SetProxyDialog(ProxyDialog dialog);
+// Shows the proxy dialog; on OK writes "server" and "port" (0 when not a number) to the
+// settings and has module (when given) reload them. Returns whether the dialog ended with OK.
+bool EditProxySettings(TNetModule* module);
+
+// Address helpers used by the module.
+// Lower-cases Windows-1250 text (ASCII and the code page's letters).
+std::string LowerCaseCp1250(std::string_view text);
+// Percent-encodes every space, "*", "#", "%", "<", ">", control byte and byte above 127 as "%XX".
+std::string PercentEncodeAddress(std::string_view address);
+// A host name or address, optionally followed by ":port"; nothing that could change the URL.
+bool IsValidServer(std::string_view server);
+
+}  // namespace ardelio

@@ -1,0 +1,42 @@
+#pragma once
+// Per-user settings: one INI file in ConfigDir(). Section and value names are kept exactly as
+// the program always used them (the proxy still lives under its old registry key path) and are
+// compared ignoring ASCII letter case. Values are UTF-8 text.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ardelio {
+
+// The proxy: values "server" (host) and "port" (decimal integer).
+inline constexpr std::string_view kProxySettingsKey = "SOFTWARE\\QUENFELD\\ZRV\\PROXY";
+// Catalogue servers: values "elements" and "tiles" (host[:port], empty for none).
+inline constexpr std::string_view kServersSection = "servers";
+// Network: value "online" = auto | online | offline.
+inline constexpr std::string_view kNetworkSection = "network";
+
+// ConfigDir() + "/ardelio.ini".
+std::string SettingsFilePath();
+
+std::optional<std::string> ReadSetting(std::string_view section, std::string_view name);
+std::string ReadSetting(std::string_view section, std::string_view name, std::string_view fallback);
+bool HasSettingsSection(std::string_view section);
+// Creates the folder, the file and the section as needed and keeps every other line (comments
+// included). Refuses names with line breaks, '=' or brackets; line breaks in a value become
+// spaces. The file is replaced atomically.
+bool WriteSetting(std::string_view section, std::string_view name, std::string_view value);
+
+struct ProxySettings {
+    std::string server;  // "" for none
+    int port = 0;        // 0 for none
+};
+// The stored proxy; a missing section or value, or a port that is not a number, gives "" and 0.
+ProxySettings LoadProxySettings();
+bool StoreProxySettings(const ProxySettings& proxy);
+
+// Host names (optionally ":port") of the catalogue servers; "" when none is set.
+std::string ElementsServerHost();
+std::string TilesServerHost();
+
+}  // namespace ardelio

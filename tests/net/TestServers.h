@@ -1,0 +1,87 @@
+#pragma once
+// Real servers for the network tests and benchmark: the Python catalogue server with its fault
+// modes and a tinyproxy, both on 127.0.0.1 with free ports, stopped by their destructors.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace ardelio::testing {
+
+// A fresh folder below the system's temporary folder, removed by the destructor.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ~ChildProcess() { Stop(); }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Starts argv[0] (found on PATH) with its standard output on a pipe when captureOutput.
+    bool Start(const std::vector<std::string>& argv, bool captureOutput);
+    // The first line of its output, waiting at most timeoutMs; "" on failure.
+    std::string ReadLine(int timeoutMs);
+    bool Running() const { return pid_ > 0; }
+    void Stop();
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+};
+
+int FreePort();
+// Waits until something accepts connections on 127.0.0.1:port.
+bool WaitForPort(int port, int timeoutMs);
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+std::string ProgramOnPath(const std::string& name);
+
+struct SeenRequest {
+    std::string path;  // the raw request target
+    std::string via;   // the Via header, "" when none
+};
+
+class TestHttpServer {
+public:
+    // Serves the files below root.
+    explicit TestHttpServer(std::string root);
+    bool Start();
+    int Port() const { return port_; }
+    std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
+    std::vector<SeenRequest> Requests() const;
+
+private:
+    std::string root_, log_;
+    int port_ = 0;
+    ChildProcess process_;
+};
+
+class TestProxy {
+public:
+    explicit TestProxy(std::string folder);
+    // False when tinyproxy is not installed or does not come up.
+    bool Start();
+    int Port() const { return port_; }
+    std::string Log() const;
+
+private:
+    std::string folder_;
+    int port_ = 0;
+    ChildProcess process_;
+};
+
+}  // namespace ardelio::testing
