@@ -7,6 +7,9 @@ namespace ardelio::cli {
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
         // {name, usage, summary, entry point}, in the order --help lists them
+        {"fetch", "http://HOST[:PORT]/PATH LOCAL [--proxy HOST:PORT]",
+         "download one file as the catalogues do (backup, restore, model decompression); prints ok or failed",
+         RunFetch},
     };
     return commands;
 }

@@ -16,6 +16,8 @@ struct Command {
     int (*run)(const Args& args);
 };
 
+int RunFetch(const Args& args);
+
 // All commands in the order --help lists them.
 const std::vector<Command>& Commands();
 
