@@ -42,6 +42,13 @@ private:
     int out_ = -1;
 };
 
+struct ProgramResult {
+    int exitCode = -1;
+    std::string output;  // standard output
+};
+// Runs a program to its end with extra environment entries ("NAME=value").
+ProgramResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment);
+
 int FreePort();
 // Waits until something accepts connections on 127.0.0.1:port.
 bool WaitForPort(int port, int timeoutMs);
