@@ -127,15 +127,15 @@ bool WriteSetting(std::string_view section, std::string_view name, std::string_v
         for (std::size_t i = range->begin; i < range->end && !replaced; ++i) {
             const auto entry = EntryOf(lines[i]);
             if (entry && EqualIgnoringAsciiCase(entry->name, name)) {
-                lines[i] = line;
+                lines[i] = std::string(entry->name) + "=" + clean;  // the name keeps its spelling
                 replaced = true;
             }
         }
         if (!replaced) {
-            // After the section's last non-blank line.
-            std::size_t at = range->end;
-            while (at > range->begin && Trim(lines[at - 1]).empty())
-                --at;
+            // After the section's last value (comments below it may belong to the next one).
+            std::size_t at = range->begin;
+            for (std::size_t i = range->begin; i < range->end; ++i)
+                if (EntryOf(lines[i])) at = i + 1;
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), line);
         }
     }

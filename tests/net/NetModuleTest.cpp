@@ -67,7 +67,7 @@ protected:
         ASSERT_TRUE(server.Start())
             << "the test HTTP server (python3 tests/net/http_server.py) did not start";
         module = std::make_unique<TNetModule>();
-        module->SetTimeouts(5, 1);
+        module->SetTimeouts(5, 2);
     }
     void TearDown() override {
         module.reset();

@@ -29,8 +29,9 @@ TEST_F(SettingsTest, MissingFileGivesDefaults) {
 }
 
 TEST_F(SettingsTest, ProxyKeepsItsKeyPathAndOtherLinesSurvive) {
-    testing::WriteFile(SettingsFilePath(),
-                       "; kept comment\n[servers]\nelements = cat.example:8080\n\n[other]\nx=1\n");
+    testing::WriteFile(
+        SettingsFilePath(),
+        "; kept comment\n[servers]\nelements = cat.example:8080\n; about other\n[other]\nx=1\n");
     ASSERT_TRUE(StoreProxySettings({"proxy.local", 3128}));
     ASSERT_TRUE(WriteSetting("servers", "tiles", "tiles.example"));
     ASSERT_TRUE(WriteSetting("OTHER", "X", "2"));
@@ -39,7 +40,9 @@ TEST_F(SettingsTest, ProxyKeepsItsKeyPathAndOtherLinesSurvive) {
     EXPECT_NE(text.find("[SOFTWARE\\QUENFELD\\ZRV\\PROXY]\nserver=proxy.local\nport=3128\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("elements = cat.example:8080\ntiles=tiles.example\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("elements = cat.example:8080\ntiles=tiles.example\n; about other\n[other]\nx=2\n"),
+              std::string::npos)
+        << text;
     EXPECT_EQ(ReadSetting("other", "x"), "2");
     EXPECT_EQ(ElementsServerHost(), "cat.example:8080");
     EXPECT_EQ(TilesServerHost(), "tiles.example");
