@@ -1,0 +1,13 @@
+#pragma once
+// Letter case of names in the 3D model: layer and texture names are compared ignoring case the
+// way a Polish system does (UpperCasePolish); "ASCII letters only" tests use UpperCaseAscii.
+
+#include <string>
+#include <string_view>
+
+namespace ardelio {
+
+std::string UpperCaseAscii(std::string_view text);
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
+}  // namespace ardelio

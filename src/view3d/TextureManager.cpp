@@ -1,0 +1,147 @@
+#include "view3d/TextureManager.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "GlobalClasses/UtilFunctions.h"
+#include "view3d/TextCase.h"
+
+namespace ardelio {
+
+namespace {
+
+TTextureManager::DownloadHook& Download() {
+    static TTextureManager::DownloadHook hook;
+    return hook;
+}
+
+TTextureManager::PictureReader& Reader() {
+    static TTextureManager::PictureReader reader;
+    return reader;
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+// Tightly packed pixel rows in both directions while our buffers are handed over.
+class PackedPixelStore {
+public:
+    PackedPixelStore() {
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    }
+    ~PackedPixelStore() { glPopClientAttrib(); }
+};
+
+}  // namespace
+
+TTextureManager::TTextureManager() {
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+}
+
+TTextureManager::~TTextureManager() {
+    Unbind();
+    glDisable(GL_TEXTURE_2D);
+}
+
+int TTextureManager::LoadTexture(const std::string& fileName) {
+    if (!FileExists(fileName) && Download()) {
+        const std::string base = std::filesystem::path(fileName).filename().string();
+        Download()("KOLORY/" + UpperCasePolish(base), fileName);
+    }
+    if (!FileExists(fileName)) return 0;
+    for (const auto& entry : entries_)
+        if (EqualsIgnoringCase(entry.name, fileName)) return entry.id;
+
+    RgbImage image;
+    const std::string extension = UpperCasePolish(std::filesystem::path(fileName).extension().string());
+    if ((extension == ".BMP" || extension == ".JPG") && !ReadPicture(fileName, image)) image = RgbImage{};
+    const int id = CreateTexture(image);
+    entries_.push_back({fileName, id});
+    return id;
+}
+
+void TTextureManager::Bind(int textureId) const {
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(textureId));
+}
+
+void TTextureManager::Unbind() const {
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+std::string TTextureManager::NameOf(int textureId) const {
+    for (const auto& entry : entries_)
+        if (entry.id == textureId) return entry.name;
+    return {};
+}
+
+int TTextureManager::PowerOfTwoBelow(int n) {
+    if (n < 1) return 0;
+    int p = 1;
+    while (p <= n / 2)
+        p *= 2;
+    return p;
+}
+
+int TTextureManager::CreateTexture(const RgbImage& image) {
+    const int w = std::max(image.width, 0), h = std::max(image.height, 0);
+    const bool complete = image.rgb.size() >= static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3;
+    std::vector<std::uint8_t> blank;
+    const std::uint8_t* pixels = image.rgb.data();
+    if (!complete) {
+        blank.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3, 0);
+        pixels = blank.data();
+    }
+    PackedPixelStore store;
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const int tw = PowerOfTwoBelow(w), th = PowerOfTwoBelow(h);
+    if (tw == w && th == h) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+    } else {
+        std::vector<std::uint8_t> scaled(static_cast<std::size_t>(tw) * static_cast<std::size_t>(th) * 3);
+        if (gluScaleImage(GL_RGB, w, h, GL_UNSIGNED_BYTE, pixels, tw, th, GL_UNSIGNED_BYTE, scaled.data()) !=
+            0) {
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glDeleteTextures(1, &id);
+            throw std::runtime_error("nie mozna poprawnie przeskalowac bitmapy!");
+        }
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, tw, th, 0, GL_RGB, GL_UNSIGNED_BYTE, scaled.data());
+    }
+    return static_cast<int>(id);
+}
+
+void TTextureManager::SetDownloadHook(DownloadHook hook) {
+    Download() = std::move(hook);
+}
+void TTextureManager::SetPictureReader(PictureReader reader) {
+    Reader() = std::move(reader);
+}
+
+bool TTextureManager::ReadPicture(const std::string& path, RgbImage& image) {
+    if (Reader()) return Reader()(path, image);
+    return false;
+}
+
+}  // namespace ardelio
