@@ -204,7 +204,8 @@ void DDXDraw::ClosedOutline(std::span<const PlanPoint> points) {
 
 void DDXDraw::Polygon(std::span<const PlanPoint> points) {
     if (!frameOpen_ || points.size() < 2) return;
-    backBuffer_.Polygon(points);
+    // The outline drawn after the fill covers every pixel the polygon's own outline would.
+    backBuffer_.FillPolygon(points);
     ClosedOutline(points);
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
@@ -109,6 +110,7 @@ public:
 private:
     void ClosedOutline(std::span<const PlanPoint> points);
 
+    std::vector<PlanPoint> outline_;  // reused by ClosedOutline
     bool frameOpen_ = false;
     std::optional<Pen> pen_;      // last pen made inside a frame
     std::optional<Brush> brush_;  // last brush made inside a frame

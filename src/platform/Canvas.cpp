@@ -201,6 +201,15 @@ void Canvas::Polygon(std::span<const PlanPoint> points) {
     impl_->painter->drawPolygon(polygon, Qt::OddEvenFill);
 }
 
+void Canvas::FillPolygon(std::span<const PlanPoint> points) {
+    if (!impl_ || points.size() < 3 || impl_->brush.style == BrushStyle::Hollow) return;
+    QPainter& p = *impl_->painter;
+    const QPen pen = p.pen();
+    p.setPen(Qt::NoPen);
+    Polygon(points);
+    p.setPen(pen);
+}
+
 void Canvas::Polyline(std::span<const PlanPoint> points) {
     if (!impl_ || points.size() < 2) return;
     QPolygon line(static_cast<int>(points.size()));
@@ -245,24 +254,40 @@ void Canvas::DrawBitmap(const PlanRect& dest, const Bitmap& bitmap, bool maskTra
     const int left = std::max(dest.left, 0), right = std::min(dest.right, image.width());
     const int top = std::max(dest.top, 0), bottom = std::min(dest.bottom, image.height());
     if (left >= right || top >= bottom) return;
-    const std::uint8_t tb = BlueOf(bitmap.transparentColour), tg = GreenOf(bitmap.transparentColour),
-                       tr = RedOf(bitmap.transparentColour);
+    // Pixels compared and written as 0x00RRGGBB words.
+    const std::uint32_t key = (std::uint32_t(RedOf(bitmap.transparentColour)) << 16) |
+                              (std::uint32_t(GreenOf(bitmap.transparentColour)) << 8) |
+                              BlueOf(bitmap.transparentColour);
     const long long dw = dest.Width(), dh = dest.Height();
     const bool sameSize = dw == bitmap.Width() && dh == bitmap.Height();
-    // Source column of every destination column, worked out once.
+    // Source byte offset of every destination column, worked out once.
     std::vector<int> columns(right - left);
     for (int x = left; x < right; ++x) {
-        columns[x - left] =
-            sameSize ? x - dest.left : static_cast<int>((x - dest.left) * bitmap.Width() / dw);
+        const int sx = sameSize ? x - dest.left : static_cast<int>((x - dest.left) * bitmap.Width() / dw);
+        columns[x - left] = sx * 3;
     }
+    uchar* bits = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    const int n = right - left;
     for (int y = top; y < bottom; ++y) {
         const int sy = sameSize ? y - dest.top : static_cast<int>((y - dest.top) * bitmap.Height() / dh);
         const std::uint8_t* src = bitmap.ScanLine(sy);
-        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        for (int x = left; x < right; ++x) {
-            const std::uint8_t* p = src + columns[x - left] * 3;
-            if (maskTransparent && p[0] == tb && p[1] == tg && p[2] == tr) continue;
-            row[x] = 0xFF000000u | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+        auto* row = reinterpret_cast<std::uint32_t*>(bits + y * bytesPerLine) + left;
+        if (sameSize) {
+            // Without branches, so the compiler can do several pixels at once.
+            const std::uint8_t* p = src + (left - dest.left) * 3;
+            for (int i = 0; i < n; ++i, p += 3) {
+                const std::uint32_t word = (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+                const bool keep = maskTransparent && word == key;
+                row[i] = keep ? row[i] : 0xFF000000u | word;
+            }
+            continue;
+        }
+        for (int i = 0; i < n; ++i) {
+            const std::uint8_t* p = src + columns[i];
+            const std::uint32_t word = (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+            if (maskTransparent && word == key) continue;
+            row[i] = 0xFF000000u | word;
         }
     }
 }

@@ -76,6 +76,8 @@ public:
     void LineTo(int x, int y);
     // Filled with the brush (alternate fill), outlined with the pen; fewer than 2 points draw nothing.
     void Polygon(std::span<const PlanPoint> points);
+    // The inside alone, with the brush (alternate fill).
+    void FillPolygon(std::span<const PlanPoint> points);
     // Connected lines with the pen.
     void Polyline(std::span<const PlanPoint> points);
     void FillRect(const PlanRect& rect, const Brush& brush);
