@@ -48,11 +48,24 @@ struct HttpClient::Transfer {
     curl_off_t lastBytes = -1;
     std::chrono::steady_clock::time_point lastProgress = std::chrono::steady_clock::now();
     bool stalled = false;
+    bool callbackFailed = false;
     bool bodyRefused = false;  // a non-2xx body or a failed write ended the transfer
     bool writeFailed = false;
 
     Transfer(HttpClient* c, const std::string& headerPath, const std::string& bodyPath)
         : client(c), curl(Handle(c->curl_)), header(headerPath), body(bodyPath) {}
+
+    // Exceptions must not cross libcurl: one ends the transfer as a failure.
+    template <typename F>
+    bool Notify(F&& f) {
+        try {
+            f();
+            return true;
+        } catch (...) {
+            callbackFailed = true;
+            return false;
+        }
+    }
 
     long long Announced() const {
         curl_off_t length = -1;
@@ -70,7 +83,8 @@ struct HttpClient::Transfer {
             curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
             if (status >= 200) {
                 t->status = status;
-                if (t->client->onHeader) t->client->onHeader(status, t->Announced());
+                if (t->client->onHeader && !t->Notify([&] { t->client->onHeader(status, t->Announced()); }))
+                    return 0;
             }
         }
         return n;
@@ -84,7 +98,8 @@ struct HttpClient::Transfer {
             t->lastProgress = time;
             return 0;
         }
-        if (t->status == 0) return 0;  // connecting and waiting for the header: libcurl's timeouts
+        // Connecting and waiting for the header are left to libcurl's timeouts.
+        if (t->status == 0 || t->client->stallSeconds_ <= 0) return 0;
         t->stalled = time - t->lastProgress >= std::chrono::seconds(t->client->stallSeconds_);
         return t->stalled ? 1 : 0;
     }
@@ -100,7 +115,9 @@ struct HttpClient::Transfer {
             t->writeFailed = t->bodyRefused = true;
             return 0;
         }
-        if (t->client->onPacket) t->client->onPacket(static_cast<long long>(n), t->Announced());
+        if (t->client->onPacket &&
+            !t->Notify([&] { t->client->onPacket(static_cast<long long>(n), t->Announced()); }))
+            return 0;
         return n;
     }
 };
@@ -195,7 +212,9 @@ HttpResult HttpClient::Get(const std::string& url, const std::string& headerPath
     }
     result.connectionError = !result.error.empty();
     if (code != CURLE_OK && result.error.empty()) {
-        if (transfer.stalled)
+        if (transfer.callbackFailed)
+            result.error = "stopped by an error in a progress handler";
+        else if (transfer.stalled)
             result.error = "no data for " + std::to_string(stallSeconds_) + " s";
         else if (transfer.writeFailed)
             result.error = "cannot write the local file";

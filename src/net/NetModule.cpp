@@ -275,6 +275,22 @@ bool TNetModule::ConnectIfOffline(Caller caller) {
 bool TNetModule::Fetch(Caller caller, HttpClient& client, const std::string& url,
                        const std::string& localPath) {
     const char* method = caller == Caller::Download ? "Download" : "DownloadFrom";
+    // The question box and the progress events let the user interface run meanwhile, and may
+    // throw: until the transfer starts, leaving puts the old file back and ends the busy state.
+    struct Guard {
+        TNetModule& module;
+        const std::string& localPath;
+        bool restore = false;
+        ~Guard() {
+            module.transferring_ = false;
+            if (restore) RestoreBackup(localPath);
+            try {
+                module.ShowBusy(false);
+            } catch (...) {
+            }
+        }
+    } guard{*this, localPath};
+    transferring_ = true;
     ShowBusy(true);
     const std::string backup = localPath + "_";
     if (Exists(localPath)) {
@@ -282,15 +298,11 @@ bool TNetModule::Fetch(Caller caller, HttpClient& client, const std::string& url
         // Without a backup the old file would be overwritten: fetch nothing.
         if (!Move(localPath, backup)) {
             DebugOutput(method, __LINE__, "cannot move " + localPath + " aside");
-            ShowBusy(false);
             return false;
         }
     }
-    if (!ConnectIfOffline(caller)) {
-        RestoreBackup(localPath);
-        ShowBusy(false);
-        return false;
-    }
+    guard.restore = true;
+    if (!ConnectIfOffline(caller)) return false;
 
     if (statusControls_) {
         Ui().SetProgress(0, 1);
@@ -302,9 +314,8 @@ bool TNetModule::Fetch(Caller caller, HttpClient& client, const std::string& url
     client.onHeader = [this](long, long long total) {
         if (statusControls_) Ui().SetMeterText("0/" + std::to_string(total > 0 ? total : 0));
     };
-    transferring_ = true;
+    guard.restore = false;
     const HttpResult result = client.Get(url, localPath + "_HEADER", localPath);
-    transferring_ = false;
     client.onPacket = nullptr;
     client.onHeader = nullptr;
     transferResult_ = result.success ? 1 : 0;

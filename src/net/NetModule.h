@@ -87,6 +87,7 @@ public:
     bool ProxyDialogOffered() const { return proxyDialogOffered_; }
     bool AskBeforeConnecting() const { return askBeforeConnecting_; }
     bool OnlineWatchActive() const { return watchActive_; }
+    // A download is under way (from the first step to the last): another one is refused.
     bool Transferring() const { return transferring_; }
 
 private:

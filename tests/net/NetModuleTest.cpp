@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 #include "GlobalClasses/GlobalParameters.h"
 #include "GlobalClasses/TextTable.h"
@@ -450,6 +451,38 @@ TEST_F(NetModuleTest, NoSecondTransferFromInsideAnEvent) {
     EXPECT_EQ(ReadFile(reentrant->nested), kOld);
     reentrant->module = nullptr;
     InstallUiHooks(std::move(scripted));
+}
+
+class ThrowingHooks : public ScriptedUiHooks {
+public:
+    void ProcessPendingEvents() override { throw std::runtime_error("window gone"); }
+    MessageResult ShowMessage(std::string_view, std::string_view, MessageIcon, MessageButtons) override {
+        throw std::runtime_error("window gone");
+    }
+};
+
+TEST_F(NetModuleTest, ErrorInAProgressHandlerOrAMissingFolderIsAFailedTransfer) {
+    Serve("a.txt", Body(1000));
+    WriteFile(Local("a.txt"), kOld);
+    auto scripted = InstallUiHooks(std::make_unique<ThrowingHooks>());
+    EXPECT_FALSE(module->DownloadFrom(server.Host(), "/a.txt", Local("a.txt")));
+    InstallUiHooks(std::move(scripted));
+    EXPECT_EQ(ReadFile(Local("a.txt")), kOld);
+    EXPECT_FALSE(FileExists(Local("a.txt_")));
+    EXPECT_FALSE(module->Transferring());
+
+    // Thrown while asking whether to connect: the exception goes on, the old file stays.
+    ASSERT_TRUE(WriteSetting(kNetworkSection, "online", "offline"));
+    scripted = InstallUiHooks(std::make_unique<ThrowingHooks>());
+    EXPECT_THROW(module->DownloadFrom(server.Host(), "/a.txt", Local("a.txt")), std::runtime_error);
+    InstallUiHooks(std::move(scripted));
+    EXPECT_EQ(ReadFile(Local("a.txt")), kOld);
+    EXPECT_FALSE(FileExists(Local("a.txt_")));
+    EXPECT_FALSE(module->Transferring());
+    ASSERT_TRUE(WriteSetting(kNetworkSection, "online", "online"));
+
+    EXPECT_FALSE(module->DownloadFrom(server.Host(), "/a.txt", temp / "no/such/folder/a.txt"));
+    EXPECT_TRUE(module->DownloadFrom(server.Host(), "/a.txt", Local("a.txt")));
 }
 
 TEST_F(NetModuleTest, ProcessWideModule) {
