@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 // Libraries in dependency order: each may include only those before it (and itself).
 constexpr std::array<std::string_view, 10> kOrder = {
-    "GlobalClasses", "platform", "net", "catalogue", "view3d", "plan2d", "room", "tiling", "scene", "report"};
+    "GlobalClasses", "platform", "net", "view3d", "catalogue", "plan2d", "room", "tiling", "scene", "report"};
 
 int Rank(std::string_view folder) {
     const auto it = std::find(kOrder.begin(), kOrder.end(), folder);
