@@ -10,6 +10,10 @@ const std::vector<Command>& Commands() {
         {"fetch", "http://HOST[:PORT]/PATH LOCAL [--proxy HOST:PORT]",
          "download one file as the catalogues do (backup, restore, model decompression); prints ok or failed",
          RunFetch},
+        {"model", "info FILE", "show what an element model file (.dwx) holds: version, size and layers",
+         RunModel},
+        {"db", "info FILE | dump FILE [TABLE ...] [--sort FIELD] [--numeric]",
+         "show what a catalogue database file holds, or print its tables as tab-separated rows", RunDb},
     };
     return commands;
 }

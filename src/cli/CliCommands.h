@@ -17,6 +17,8 @@ struct Command {
 };
 
 int RunFetch(const Args& args);
+int RunModel(const Args& args);
+int RunDb(const Args& args);
 
 // All commands in the order --help lists them.
 const std::vector<Command>& Commands();
