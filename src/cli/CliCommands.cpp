@@ -12,6 +12,8 @@ const std::vector<Command>& Commands() {
          RunFetch},
         {"model", "info FILE", "show what an element model file (.dwx) holds: version, size and layers",
          RunModel},
+        {"model", "info FILE", "show what an element model file (.dwx) holds: version, size and layers",
+         RunModel},
         {"db", "info FILE | dump FILE [TABLE ...] [--sort FIELD] [--numeric]",
          "show what a catalogue database file holds, or print its tables as tab-separated rows", RunDb},
     };

@@ -18,6 +18,7 @@ struct Command {
 
 int RunFetch(const Args& args);
 int RunModel(const Args& args);
+int RunModel(const Args& args);
 int RunDb(const Args& args);
 
 // All commands in the order --help lists them.

@@ -42,8 +42,13 @@ TFace3D::TFace3D(const Point3& a, const Point3& b, const Point3& c, const Point3
 }
 
 bool TFace3D::HasCoincidentCorners() const {
-    for (int i = 0; i < 4; ++i)
-        if (Point3Distance(vertices[i], vertices[(i + 1) % 4]) == 0) return true;
+    // Point3Distance is 0 exactly when the sum of squares is 0; the square root is not needed.
+    for (int i = 0; i < 4; ++i) {
+        const Point3& p = vertices[i];
+        const Point3& q = vertices[(i + 1) % 4];
+        const double dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
+        if (dx * dx + dy * dy + dz * dz == 0) return true;
+    }
     return false;
 }
 

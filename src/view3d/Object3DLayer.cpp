@@ -49,22 +49,21 @@ enum class Axis { X, Y, Z };
 // The axis the face looks along most: smallest angle between the normal and the axis, a
 // back-facing angle folded by π; ties go to the earlier axis, x when none qualifies.
 Axis ChooseAxis(const Point3& n) {
-    constexpr double kPi = 3.141592653589793;
-    constexpr double kFold = 1.8707963267948966;  // π/2 + 0.3
+    // The angle acos(c) folded by π above π/2 + 0.3 is acos(c) for c ≥ cos(π/2 + 0.3) and acos(−c)
+    // below: the smallest angle is the largest of those arguments, so no acos is needed.
+    const double kFoldCosine = -0.29552020666133955;  // cos(π/2 + 0.3)
     const double length = std::sqrt(Dot(n, n));
+    if (!(length > 0)) return Axis::X;
     const double components[3] = {n.x, n.y, n.z};
-    double best = 100;
+    double best = 0;
     Axis chosen = Axis::X;
     bool found = false;
     for (int a = 0; a < 3; ++a) {
-        if (!(length > 0)) break;
         const double c = components[a] / length;
         if (!(c > -1.01 && c < 1.01)) continue;
-        double angle = std::acos(std::clamp(c, -1.0, 1.0));
-        if (angle > kFold && angle <= kPi) angle -= kPi;
-        angle = std::fabs(angle);
-        if (angle < 100 && (!found || angle < best)) {
-            best = angle;
+        const double folded = c >= kFoldCosine ? c : -c;
+        if (!found || folded > best) {
+            best = folded;
             chosen = static_cast<Axis>(a);
             found = true;
         }
@@ -169,60 +168,82 @@ void TObject3DLayer::SetFlatNormals() {
 
 void TObject3DLayer::SetSmoothNormals() {
     SetFlatNormals();
-    // Corner k = 4·face + corner, ordered by position with Point3Sort (greatest first); a stable
-    // sort keeps equal positions in insertion order, the same walk a multimap would give.
+    // Corner k = 4·face + corner, ordered by position with Point3Sort (greatest first) and equal
+    // positions by k: the order in which a multimap of the insertions would walk them.
     struct Corner {
-        const Point3* position;
+        double x, y, z;
         int k;
     };
     std::vector<Corner> corners;
     corners.reserve(faces.size() * 4);
     for (std::size_t f = 0; f < faces.size(); ++f)
-        for (int c = 0; c < 4; ++c)
-            corners.push_back({&faces[f]->vertices[c], static_cast<int>(f * 4 + c)});
-    const Point3Sort before;
-    std::stable_sort(corners.begin(), corners.end(),
-                     [&](const Corner& a, const Corner& b) { return before(*a.position, *b.position); });
+        for (int c = 0; c < 4; ++c) {
+            const Point3& v = faces[f]->vertices[c];
+            corners.push_back({v.x, v.y, v.z, static_cast<int>(f * 4 + c)});
+        }
+    auto before = [](const Corner& a, const Corner& b) {
+        if (a.x != b.x) return a.x > b.x;
+        if (a.y != b.y) return a.y > b.y;
+        return a.z > b.z;
+    };
+    std::sort(corners.begin(), corners.end(), [&](const Corner& a, const Corner& b) {
+        if (before(a, b)) return true;
+        if (before(b, a)) return false;
+        return a.k < b.k;
+    });
 
     auto normalOf = [&](int k) -> Point3& { return faces[k / 4]->vertexNormals[k % 4]; };
     const float threshold = parameters.smoothThreshold;
-    std::vector<int> remembered;
+    // The group's normals are worked on in a small array and stored back once.
+    struct Normal {
+        double x, y, z;
+    };
+    std::vector<Normal> group;
+    std::vector<std::size_t> remembered;
     for (std::size_t begin = 0; begin < corners.size();) {
         std::size_t end = begin + 1;
-        while (end < corners.size() && !before(*corners[begin].position, *corners[end].position))
+        while (end < corners.size() && !before(corners[begin], corners[end]))
             ++end;
         if (end - begin > 1) {
-            for (std::size_t p = begin; p < end; ++p) {
-                const Point3 np = normalOf(corners[p].k);
-                double tx = np.x, ty = np.y, tz = np.z;
+            group.clear();
+            for (std::size_t m = begin; m < end; ++m) {
+                const Point3& n = normalOf(corners[m].k);
+                group.push_back({n.x, n.y, n.z});
+            }
+            for (std::size_t p = 0; p < group.size(); ++p) {
+                const Normal np = group[p];
+                Normal t = np;
                 remembered.clear();
-                for (std::size_t q = begin; q < end; ++q) {
-                    const Point3& nq = normalOf(corners[q].k);
-                    const float c = static_cast<float>(Dot(nq, np));
+                for (std::size_t q = 0; q < group.size(); ++q) {
+                    const Normal& nq = group[q];
+                    const float c = static_cast<float>(nq.x * np.x + nq.y * np.y + nq.z * np.z);
                     if (c <= 1.01f && c >= threshold) {
-                        tx += nq.x;
-                        ty += nq.y;
-                        tz += nq.z;
-                        remembered.push_back(corners[q].k);
+                        t.x += nq.x;
+                        t.y += nq.y;
+                        t.z += nq.z;
+                        remembered.push_back(q);
                     }
                 }
                 if (remembered.empty()) continue;
                 const double count = static_cast<double>(remembered.size());
-                tx /= count;
-                ty /= count;
-                tz /= count;
-                const double length = std::sqrt(tx * tx + ty * ty + tz * tz);
+                t.x /= count;
+                t.y /= count;
+                t.z /= count;
+                const double length = std::sqrt(t.x * t.x + t.y * t.y + t.z * t.z);
                 if (length != 0) {
-                    tx /= length;
-                    ty /= length;
-                    tz /= length;
+                    t.x /= length;
+                    t.y /= length;
+                    t.z /= length;
                 }
-                for (int k : remembered) {
-                    Point3& n = normalOf(k);
-                    n.x = tx;
-                    n.y = ty;
-                    n.z = tz;
-                }
+                for (std::size_t q : remembered)
+                    group[q] = t;
+            }
+            for (std::size_t m = begin; m < end; ++m) {
+                Point3& n = normalOf(corners[m].k);
+                const Normal& g = group[m - begin];
+                n.x = g.x;
+                n.y = g.y;
+                n.z = g.z;
             }
         }
         begin = end;
