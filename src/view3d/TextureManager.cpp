@@ -6,7 +6,11 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "GlobalClasses/ByteStream.h"
 #include "GlobalClasses/UtilFunctions.h"
+#include "platform/Bitmap.h"
+#include "platform/Jpeg.h"
+#include "platform/Picture.h"
 #include "view3d/TextCase.h"
 
 namespace ardelio {
@@ -141,7 +145,37 @@ void TTextureManager::SetPictureReader(PictureReader reader) {
 
 bool TTextureManager::ReadPicture(const std::string& path, RgbImage& image) {
     if (Reader()) return Reader()(path, image);
-    return false;
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFileBytes(path, bytes)) return false;
+    const std::string extension = UpperCasePolish(std::filesystem::path(path).extension().string());
+    Bitmap bitmap;
+    const bool read =
+        extension == ".BMP" ? DecodeBmp(bytes, bitmap) : extension == ".JPG" && DecodeJpeg(bytes, bitmap);
+    if (!read) return false;
+    image = RgbFromBitmap(bitmap);
+    return true;
+}
+
+RgbImage TTextureManager::RgbFromBitmap(const Bitmap& bitmap) {
+    RgbImage image;
+    if (bitmap.IsEmpty()) return image;
+    image.width = bitmap.Width();
+    image.height = bitmap.Height();
+    image.rgb.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3);
+    std::uint8_t* out = image.rgb.data();
+    for (int y = 0; y < image.height; ++y) {
+        const std::uint8_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < image.width; ++x, out += 3) {
+            out[0] = row[x * 3 + 2];
+            out[1] = row[x * 3 + 1];
+            out[2] = row[x * 3];
+        }
+    }
+    return image;
+}
+
+int TTextureManager::CreateTexture(const Bitmap& bitmap) {
+    return CreateTexture(RgbFromBitmap(bitmap));
 }
 
 }  // namespace ardelio

@@ -9,6 +9,8 @@
 
 namespace ardelio {
 
+class Bitmap;
+
 // A picture as the texture upload wants it: rows from the top, 3 bytes (red, green, blue) a pixel.
 struct RgbImage {
     int width = 0;
@@ -39,12 +41,16 @@ public:
 
     // Creates a texture from the pixels (scaled down to powers of two when needed); the id.
     static int CreateTexture(const RgbImage& image);
+    static int CreateTexture(const Bitmap& bitmap);
+    // The bitmap's pixels, red-green-blue from the top row.
+    static RgbImage RgbFromBitmap(const Bitmap& bitmap);
     // The largest power of two not above n (n itself when it is one); 0 for n < 1.
     static int PowerOfTwoBelow(int n);
 
     static void SetDownloadHook(DownloadHook hook);
     static void SetPictureReader(PictureReader reader);
-    // The reader in force: the installed one, else the built-in JPEG and BMP reader.
+    // The reader in force: the installed one, else the platform's readers (".BMP" as a Windows
+    // bitmap, ".JPG" as JPEG, by the extension).
     static bool ReadPicture(const std::string& path, RgbImage& image);
 
 private:

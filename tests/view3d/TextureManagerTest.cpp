@@ -7,6 +7,9 @@
 #include <map>
 
 #include "MeshTestSupport.h"
+#include "platform/Bitmap.h"
+#include "platform/Jpeg.h"
+#include "platform/Picture.h"
 #include "view3d/TextureManager.h"
 
 namespace ardelio {
@@ -146,6 +149,41 @@ TEST_F(TextureFiles, LayersTakeTexturesByIdOrByName) {
     EXPECT_EQ(layer->parameters.textureId, 0);
     EXPECT_EQ(layer->textureWidth, 50);
     EXPECT_EQ(layer->TextureName(), "");
+}
+
+}  // namespace
+}  // namespace ardelio
+
+namespace ardelio {
+namespace {
+
+TEST(TextureManagerPictures, BmpAndJpegFilesAreReadByTheirExtension) {
+    ARDELIO_REQUIRE_GL(gl);
+    const auto dir = std::filesystem::temp_directory_path() / "ardelio-texture-pictures";
+    std::filesystem::create_directories(dir);
+    const Bitmap red(4, 2, RgbColour(255, 0, 0));
+    const std::string bmp = (dir / "czerwony.bmp").string();
+    const auto bytes = EncodeBmp(red);
+    std::ofstream(bmp, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::string jpg = (dir / "szary.JPG").string();
+    ASSERT_TRUE(WriteJpegFile(jpg, Bitmap(100, 60, RgbColour(128, 128, 128)), 90));
+    const std::string misnamed = (dir / "bmp-as.jpg").string();
+    std::filesystem::copy_file(bmp, misnamed, std::filesystem::copy_options::overwrite_existing);
+
+    TTextureManager manager;
+    const int redId = manager.LoadTexture(bmp);
+    EXPECT_EQ(TextureSize(redId), std::make_pair(4, 2));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(redId));
+    std::vector<std::uint8_t> texels(4 * 2 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(texels[0], 255);
+    EXPECT_EQ(texels[1], 0);
+    EXPECT_EQ(texels[2], 0);
+    EXPECT_EQ(TextureSize(manager.LoadTexture(jpg)), std::make_pair(64, 32));
+    // The extension decides: BMP bytes named ".jpg" are no JPEG, so the texture stays empty.
+    EXPECT_EQ(TextureSize(manager.LoadTexture(misnamed)), std::make_pair(0, 0));
 }
 
 }  // namespace
