@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <type_traits>
+#include <vector>
+
 #include "GlobalClasses/Geometry.h"
 
 namespace ardelio {
@@ -19,6 +23,33 @@ TEST(Geometry, Point3SortIgnoresEdgeAndPutsGreaterFirst) {
     EXPECT_FALSE(less(Point3(0, 9, 9), Point3(1, 0, 0)));
 }
 
+TEST(Geometry, Point3CopiesAllFourFields) {
+    static_assert(std::is_trivially_copyable_v<Point3>);
+    const Point3 a(1, 2, 3, true);
+    Point3 b(9, 9, 9, false);
+    b = a;
+    const Point3 c = a;
+    for (const Point3& p : {b, c}) {
+        EXPECT_EQ(p.x, 1);
+        EXPECT_EQ(p.y, 2);
+        EXPECT_EQ(p.z, 3);
+        EXPECT_TRUE(p.edge);
+    }
+}
+
+TEST(Geometry, MultimapByPoint3SortRunsFromGreatestToSmallest) {
+    std::multimap<Point3, int, Point3Sort> vertices;
+    vertices.emplace(Point3(0, 0, 1), 1);
+    vertices.emplace(Point3(2, 0, 0), 2);
+    vertices.emplace(Point3(0, 5, 0), 3);
+    vertices.emplace(Point3(0, 0, 1, true), 4);  // the same key: edge takes no part
+    std::vector<int> order;
+    for (const auto& [point, index] : vertices)
+        order.push_back(index);
+    EXPECT_EQ(order, (std::vector<int>{2, 3, 1, 4}));
+    EXPECT_EQ(vertices.count(Point3(0, 0, 1)), 2u);
+}
+
 TEST(Geometry, PlaneFromNormalAndPointNormalises) {
     Plaszczyzna plane;
     plane.FromNormalAndPoint(Point3(0, 0, 2), Point3(5, 5, 3));
@@ -29,6 +60,26 @@ TEST(Geometry, PlaneFromNormalAndPointNormalises) {
     plane.FromNormalAndPoint(Point3(0, 0, 0), Point3(5, 5, 3));
     EXPECT_EQ(plane.c, 0);
     EXPECT_EQ(plane.d, 0);
+    plane.FromNormalAndPoint(Point3(3, 0, 4), Point3(5, 1, 0));
+    EXPECT_DOUBLE_EQ(plane.a, 0.6);
+    EXPECT_DOUBLE_EQ(plane.c, 0.8);
+    EXPECT_DOUBLE_EQ(plane.d, -3);
+    plane.Clear();
+    EXPECT_EQ(plane.a + plane.b + plane.c + plane.d, 0);
+}
+
+TEST(Geometry, DegreesToRadiansAndTransformWithoutDivision) {
+    EXPECT_EQ(DegToRad(180), 3.141592653589793);
+    EXPECT_EQ(DegToRad(0), 0);
+    Macierz4x4 m = Macierz4x4::Identity();
+    m[12] = 10;
+    m[3] = 5;  // a projective row entry: ignored, there is no division by w
+    m[15] = 2;
+    Vector3f v{1, 2, 3};
+    MatrixTransformPoint(m, v);
+    EXPECT_EQ(v.x, 11);
+    EXPECT_EQ(v.y, 2);
+    EXPECT_EQ(v.z, 3);
 }
 
 TEST(Geometry, RotateAboutCentre) {
