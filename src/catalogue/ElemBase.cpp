@@ -1,0 +1,443 @@
+#include "catalogue/ElemBase.h"
+
+#include <filesystem>
+#include <system_error>
+#include <unordered_map>
+
+#include "GlobalClasses/Crc32Dynamic.h"
+#include "GlobalClasses/Encoding.h"
+#include "GlobalClasses/TextTable.h"
+#include "catalogue/CatalogueText.h"
+#include "net/NetModule.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "platform/UiHooks.h"
+
+namespace ardelio {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool FileExists(const std::string& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+std::uint32_t FileChecksum(const std::string& path) {
+    CCrc32Dynamic crc;
+    crc.BuildTable();
+    std::uint32_t value = 0;
+    if (crc.FileCrc32(path, value) != 0) return 0;
+    return value;
+}
+
+void MakeWritable(const std::string& path) {
+    std::error_code error;
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, error);
+}
+
+void MakeCacheFolders(const std::string& folder) {
+    std::error_code error;
+    for (const char* sub : {"3d", "2d", "preview", "kolory/preview"})
+        fs::create_directories(fs::path(folder) / sub, error);
+}
+
+// The raw bytes of a column (absent column: ""); numbers and flags are plain ASCII.
+std::string_view Raw(const FlatTextParser& engine, int field, int row) {
+    return field < 0 ? std::string_view() : engine.ValueBytes(field, row);
+}
+
+std::string Utf8(const FlatTextParser& engine, int field, int row) {
+    return field < 0 ? std::string() : Cp1250ToUtf8(engine.ValueBytes(field, row));
+}
+
+bool EqualsAsciiIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::uint8_t PlacementKindOf(std::string_view order) {
+    switch (StrToIntDef(order, 0)) {
+        case -1:
+            return kPlacementNoCollision;
+        case 1:
+            return kPlacementOrdinary1;
+        case 2:
+            return kPlacementInWall;
+        default:
+            return kPlacementOrdinary;
+    }
+}
+
+}  // namespace
+
+std::string DerivedTextureGroup(std::string_view name) {
+    const std::string upper = UpperAscii(name);
+    if (upper.find("PłYTK") != std::string::npos || upper.find("PLYTK") != std::string::npos ||
+        upper.find("PŁYTK") != std::string::npos)
+        return Text(45);
+    if (upper.find("SCIAN") != std::string::npos || upper.find("ŚCIAN") != std::string::npos) return Text(46);
+    return Text(47);
+}
+
+TElemBase::TElemBase(TParametryBaz* parameters) : identity_(Guid::Create()), parameters_(parameters) {
+    if (!parameters_) return;
+    SetUpDataFolder();
+    Reload();
+}
+
+TElemBase::~TElemBase() {
+    ClearCatalogue();
+}
+
+void TElemBase::ClearCatalogue() {
+    elements_.Clear();
+    textures_.clear();
+    layerLinks_.clear();
+    groups_.clear();
+}
+
+void TElemBase::SetUpDataFolder() {
+    std::string& name = parameters_->databaseName;
+    // A database name that would lead outside the data root is no name.
+    if (name.empty() || !SafeJoin(DataRoot(), name)) name = "DESIGN_DATA_" + std::to_string(identity_.data2);
+    if (!parameters_->localDataFolder.empty()) {
+        dataFolder_ = parameters_->localDataFolder;
+    } else {
+        // The data root stands for both the program's folder and the program files folder.
+        dataFolder_ = SafeJoin(DataRoot(), name).value_or(DataRoot() + "/" + name);
+    }
+    if (dataFolder_.back() != '/') dataFolder_ += '/';
+    std::error_code error;
+    fs::create_directories(dataFolder_, error);
+    MakeCacheFolders(dataFolder_);
+}
+
+void TElemBase::InstallDownloadedDatabase(const std::string& databasePath, const std::string& tempPath) {
+    const std::uint32_t tempChecksum = FileChecksum(tempPath);
+    MakeWritable(tempPath);
+    std::error_code error;
+    if (!FileExists(databasePath)) {
+        fs::rename(tempPath, databasePath, error);
+        if (!error) checksum_ = tempChecksum;
+        return;
+    }
+    if (FileChecksum(databasePath) == tempChecksum) {
+        fs::remove(tempPath, error);
+        return;
+    }
+    MakeWritable(databasePath);
+    fs::remove(databasePath, error);
+    fs::rename(tempPath, databasePath, error);
+    if (error) return;
+    // The cached models and pictures belonged to the old database.
+    for (const char* sub : kElementCacheFolders) {
+        std::error_code ignored;
+        fs::remove_all(fs::path(dataFolder_) / sub, ignored);
+    }
+    MakeCacheFolders(dataFolder_);
+    checksum_ = tempChecksum;
+    // Tables read from the replaced file would describe the old database.
+    if (FlatTextParser* engine = parameters_->Engine()) engine->Clear();
+}
+
+int TElemBase::Reload() {
+    loadError_.clear();
+    if (!parameters_) return 0;
+    const auto databasePath = SafeJoin(dataFolder_, parameters_->fileName);
+    const auto tempPath = SafeJoin(dataFolder_, ChangeFileExt(parameters_->fileName, ".temp"));
+    checksum_ = databasePath && FileExists(*databasePath) ? FileChecksum(*databasePath) : 0;
+    if (databasePath && tempPath) {
+        const bool present = FileExists(*databasePath);
+        // A local-only entry never asks the server, not even for a file it lacks.
+        if (!parameters_->localOnly) {
+            TNetModule* module = NetModule();
+            const bool downloaded = module && module->Download(parameters_->fileName, *tempPath);
+            if (downloaded && FileExists(*tempPath)) InstallDownloadedDatabase(*databasePath, *tempPath);
+        } else if (!present) {
+            // nothing to load: falls through to the error below
+        }
+    }
+
+    FlatTextParser* engine = parameters_->Engine();
+    if (!engine) {
+        parameters_->Activate();
+        engine = parameters_->Engine();
+    }
+    if (engine && !engine->IsLoaded() && databasePath && FileExists(*databasePath))
+        engine->Load(*databasePath);
+    ClearCatalogue();
+    if (!engine || !engine->IsLoaded()) {
+        loadError_ = Text(44);
+        Ui().ShowMessage(Text(44), Text(12), MessageIcon::Error, MessageButtons::Ok);
+        return 0;
+    }
+    ReadGroups(*engine);
+    ReadElements(*engine);
+    ReadTextures(*engine);
+    ReadTextureLinks(*engine);
+    return elements_.Count();
+}
+
+void TElemBase::ReadGroups(FlatTextParser& engine) {
+    if (engine.SelectTable("GRUPY")) {
+        engine.SortBy("PARENTID", true);
+        const int id = engine.FieldIndex("ID"), parent = engine.FieldIndex("PARENTID"),
+                  name = engine.FieldIndex("NAME");
+        groups_.reserve(static_cast<std::size_t>(engine.RecordCount()));
+        for (int row = 0; row < engine.RecordCount(); ++row) {
+            TGroupItem item;
+            item.name = std::string(TrimBlanks(Utf8(engine, name, row)));
+            item.group.ID = StrToIntDef(Raw(engine, id, row), -1);
+            item.group.PARENTID = StrToIntDef(Raw(engine, parent, row), -1);
+            groups_.push_back(std::move(item));
+        }
+    }
+    engine.ReleaseTable();
+}
+
+void TElemBase::ReadElements(FlatTextParser& engine) {
+    if (engine.SelectTable("ELEMENTY")) {
+        engine.SortBy("NAME", false);
+        int active = engine.FieldIndex("AKTYWNY");
+        if (active < 0) active = engine.FieldIndex("ACTIVE");
+        const int parent = engine.FieldIndex("PARENTID"), id = engine.FieldIndex("ID"),
+                  name = engine.FieldIndex("NAME"), producer = engine.FieldIndex("PRODUCENT"),
+                  s = engine.FieldIndex("S"), g = engine.FieldIndex("G"), w = engine.FieldIndex("W"),
+                  mounting = engine.FieldIndex("WWSTAW"), order = engine.FieldIndex("ORDER"),
+                  path = engine.FieldIndex("PATH"), description = engine.FieldIndex("OPIS"),
+                  dimensions = engine.FieldIndex("WYMIARY"), price = engine.FieldIndex("CENA");
+        std::error_code error;
+        const bool folderExists = fs::is_directory(dataFolder_, error);
+        for (int row = 0; row < engine.RecordCount(); ++row) {
+            if (EqualsAsciiIgnoringCase(Raw(engine, active, row), "FALSE")) continue;
+            auto element = std::make_unique<TElement>(identity_);
+            TElementDaneBazowe& data = *element->BaseData();
+            data.group = std::to_string(StrToIntDef(Raw(engine, parent, row), -1));
+            data.ID = StrToIntDef(Raw(engine, id, row), -1);
+            data.name = Utf8(engine, name, row);
+            data.producer = Utf8(engine, producer, row);
+            data.width = static_cast<float>(StrToFloatDef(Raw(engine, s, row), 0));
+            data.depth = static_cast<float>(StrToFloatDef(Raw(engine, g, row), 0));
+            data.height = static_cast<float>(StrToFloatDef(Raw(engine, w, row), 0));
+            const double mountingHeight = StrToFloatDef(Raw(engine, mounting, row), 0);
+            data.restsOnOthers = mountingHeight < 0;
+            data.mountingHeight = mountingHeight < 0 ? 0.0f : static_cast<float>(mountingHeight);
+            data.placementKind = PlacementKindOf(Raw(engine, order, row));
+            if (folderExists) {
+                data.path = Utf8(engine, path, row);
+                data.folder = dataFolder_;
+            }
+            data.description = Utf8(engine, description, row);
+            const std::string dims = Utf8(engine, dimensions, row);
+            if (!TrimBlanks(dims).empty()) data.description += " (" + dims + ")";
+            std::string_view cena = TrimBlanks(Raw(engine, price, row));
+            cena = cena.substr(0, cena.find(' '));
+            data.price = static_cast<float>(StrToFloatDef(cena, 0));
+            data.databaseChecksum = checksum_;
+            elements_.Add(element.release());
+        }
+    }
+    engine.ReleaseTable();
+}
+
+void TElemBase::ReadTextures(FlatTextParser& engine) {
+    if (engine.SelectTable("TEKSTURY")) {
+        engine.SortBy("ID", true);
+        const int id = engine.FieldIndex("ID"), path = engine.FieldIndex("PATH"),
+                  name = engine.FieldIndex("NAME"), w = engine.FieldIndex("W"), h = engine.FieldIndex("H"),
+                  group = engine.FieldIndex("GROUPT");
+        textures_.reserve(static_cast<std::size_t>(engine.RecordCount()));
+        for (int row = 0; row < engine.RecordCount(); ++row) {
+            if (Raw(engine, path, row).empty()) continue;
+            auto texture = std::make_unique<TTeksturaElementu>();
+            texture->ID = StrToIntDef(Raw(engine, id, row), -1);
+            std::string stem = Utf8(engine, path, row);
+            std::replace(stem.begin(), stem.end(), '\\', '/');
+            // A PATH that leads outside the data folder leaves the texture without pictures.
+            texture->picturePath = SafeJoin(dataFolder_ + "kolory", stem + ".jpg").value_or("");
+            texture->previewPath = SafeJoin(dataFolder_ + "kolory/preview", stem + ".jpg").value_or("");
+            texture->name = Utf8(engine, name, row);
+            std::replace(texture->name.begin(), texture->name.end(), '_', ' ');
+            texture->width = static_cast<float>(StrToIntDef(Raw(engine, w, row), 0));
+            texture->height = static_cast<float>(StrToIntDef(Raw(engine, h, row), 0));
+            texture->group = std::string(TrimBlanks(Utf8(engine, group, row)));
+            if (texture->group.empty()) texture->group = DerivedTextureGroup(texture->name);
+            textures_.push_back(std::move(texture));
+        }
+    }
+    engine.ReleaseTable();
+}
+
+void TElemBase::ReadTextureLinks(FlatTextParser& engine) {
+    layerLinks_.clear();
+    const bool listForm = engine.SelectTable("WARSTWY_N") && engine.RecordCount() > 0;
+    if (!listForm && !engine.SelectTable("WARSTWY")) {
+        engine.ReleaseTable();
+        return;
+    }
+    engine.SortBy("OBJECTID", true);
+    const int objectField = engine.FieldIndex("ObjectID"), textureField = engine.FieldIndex("TextureID"),
+              layerField = engine.FieldIndex("LayerName"), defaultField = engine.FieldIndex("Default");
+
+    // Identifier look-ups as FindElement and FindTexture answer them, without a scan per row.
+    std::unordered_map<int, TElement*> elementsById;
+    elementsById.reserve(static_cast<std::size_t>(elements_.Count()));
+    for (TElement* element : elements_)
+        elementsById.emplace(element->BaseData()->ID, element);
+    std::unordered_map<int, TTeksturaElementu*> texturesById;
+    texturesById.reserve(textures_.size());
+    for (const auto& texture : textures_)
+        texturesById.emplace(texture->ID, texture.get());
+    auto elementById = [&](int objectId) -> TElement* {
+        if (objectId >= 0 && objectId < elements_.Count() &&
+            elements_.Item(objectId)->BaseData()->ID == objectId)
+            return elements_.Item(objectId);
+        const auto it = elementsById.find(objectId);
+        return it == elementsById.end() ? nullptr : it->second;
+    };
+    auto textureById = [&](int textureId) -> TTeksturaElementu* {
+        if (textureId >= 0 && textureId < static_cast<int>(textures_.size()) &&
+            textures_[static_cast<std::size_t>(textureId)]->ID == textureId)
+            return textures_[static_cast<std::size_t>(textureId)].get();
+        const auto it = texturesById.find(textureId);
+        return it == texturesById.end() ? nullptr : it->second;
+    };
+
+    int lastObjectId = 0;
+    TElement* lastElement = nullptr;
+    bool haveObject = false;
+    int lastTextureId = 0;
+    TTeksturaElementu* lastTexture = nullptr;
+    bool haveTexture = false;
+    auto link = [&](int objectId, int textureId, const std::string& layer, bool isDefault) {
+        if (!haveObject || objectId != lastObjectId) {
+            lastObjectId = objectId;
+            lastElement = elementById(objectId);
+            haveObject = true;
+        }
+        if (!haveTexture || textureId != lastTextureId) {
+            lastTextureId = textureId;
+            lastTexture = textureById(textureId);
+            haveTexture = true;
+        }
+        if (lastElement) {
+            if (lastTexture) lastElement->ObjectTextures().AddTexture(lastTexture, isDefault, layer);
+        } else {
+            layerLinks_.push_back(
+                std::make_unique<TLayersLink>(TLayersLink{objectId, textureId, layer, isDefault}));
+        }
+    };
+
+    for (int row = 0; row < engine.RecordCount(); ++row) {
+        const int objectId = StrToIntDef(Raw(engine, objectField, row), -1);
+        std::string layer = Utf8(engine, layerField, row);
+        if (TrimBlanks(layer).empty()) layer = "*";
+        if (listForm) {
+            std::string_view ids = Raw(engine, textureField, row);
+            bool first = true;
+            for (std::size_t semicolon; (semicolon = ids.find(';')) != std::string_view::npos;
+                 ids.remove_prefix(semicolon + 1)) {
+                link(objectId, StrToIntDef(ids.substr(0, semicolon), -1), layer, first);
+                first = false;
+            }
+        } else {
+            link(objectId, StrToIntDef(Raw(engine, textureField, row), -1), layer,
+                 EqualsAsciiIgnoringCase(TrimBlanks(Raw(engine, defaultField, row)), "TRUE"));
+        }
+    }
+    engine.ReleaseTable();
+}
+
+std::unique_ptr<TElementLista> TElemBase::GetElements(std::string_view producer,
+                                                      std::string_view group) const {
+    auto list = std::make_unique<TElementLista>();
+    for (TElement* element : elements_) {
+        const TElementDaneBazowe* data = element->BaseData();
+        if ((producer == "*" || data->producer == producer) && (group == "*" || data->group == group))
+            list->Add(element);
+    }
+    if (list->Count() == 0) return nullptr;
+    return list;
+}
+
+TElement* TElemBase::FindElement(int id) const {
+    if (id >= 0 && id < elements_.Count() && elements_.Item(id)->BaseData()->ID == id)
+        return elements_.Item(id);
+    for (TElement* element : elements_)
+        if (element->BaseData()->ID == id) return element;
+    return nullptr;
+}
+
+TTeksturaElementu* TElemBase::FindTexture(int id) const {
+    if (id >= 0 && id < static_cast<int>(textures_.size()) &&
+        textures_[static_cast<std::size_t>(id)]->ID == id)
+        return textures_[static_cast<std::size_t>(id)].get();
+    for (const auto& texture : textures_)
+        if (texture->ID == id) return texture.get();
+    return nullptr;
+}
+
+void TElemBase::ApplyFloorTextures(TTeksturyObiektu* target) const {
+    if (!target || target->TextureCount() > 0) return;
+    for (const auto& link : layerLinks_)
+        if (EqualsAsciiIgnoringCase(link->layerName, "FLOOR"))
+            target->AddTexture(FindTexture(link->TextureID), link->isDefault, "");
+}
+
+void TElemBase::ApplyWallTextures(TTeksturyObiektu* target) const {
+    if (!target || target->TextureCount() > 0) return;
+    struct WallLink {
+        const char* name;
+        std::vector<const char*> layers;
+    };
+    static const WallLink kWallLinks[] = {
+        {"WALLS", {"SCIANA_PLYTKI", "SCIANA_DECOR", "SCIANA_KOLOR", "SCIANA_FRAMUGA"}},
+        {"WALLS0", {"SCIANA_PLYTKI"}},
+        {"WALLS1", {"SCIANA_DECOR"}},
+        {"WALLS2", {"SCIANA_KOLOR", "SCIANA_FRAMUGA"}},
+    };
+    for (const auto& link : layerLinks_) {
+        for (const WallLink& wall : kWallLinks) {
+            if (!EqualsAsciiIgnoringCase(link->layerName, wall.name)) continue;
+            TTeksturaElementu* texture = FindTexture(link->TextureID);
+            for (const char* layer : wall.layers)
+                target->AddTexture(texture, link->isDefault, layer);
+        }
+    }
+}
+
+TParametryBaz* AddDefaultDatabaseEntry(TListaBaz& list) {
+    TParametryBaz* entry = list.AddEntry();
+    entry->displayName = Text(89);
+    entry->port = "80";
+    entry->path = "/projektowanie/dataorv/";
+    entry->databaseName = "DATAORV";
+    entry->fileName = "orv.db";
+    entry->localOnly = false;
+    std::string host = ElementsServerHost();
+    if (const std::size_t colon = host.rfind(':'); colon != std::string::npos) {
+        entry->port = host.substr(colon + 1);
+        host.resize(colon);
+    }
+    entry->server = host;
+    return entry;
+}
+
+void RegisterActiveEntryProvider(TNetModule& module, TListaBaz& list) {
+    module.SetActiveEntryProvider([&list]() -> std::optional<ActiveDatabaseSource> {
+        const TParametryBaz* entry = list.ActiveEntry();
+        if (!entry) return std::nullopt;
+        return ActiveDatabaseSource{entry->server, entry->path, entry->port.empty() ? "80" : entry->port,
+                                    entry->localOnly};
+    });
+}
+
+}  // namespace ardelio

@@ -1,0 +1,109 @@
+#pragma once
+// The elements catalogue of one database entry: brings its database file up to date from the
+// catalogue server, keeps its local cache folder consistent with it, and reads its groups,
+// elements, textures and texture links.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/DatabaseList.h"
+#include "catalogue/Element.h"
+#include "catalogue/Guid.h"
+
+namespace ardelio {
+
+class TNetModule;
+
+// A group of elements (table GRUPY).
+struct TTreeStruct {
+    int ID = -1;
+    int PARENTID = -1;  // 0 marks a top-level group
+};
+
+// One entry of the groups list: the group's name and its record.
+struct TGroupItem {
+    std::string name;
+    TTreeStruct group;
+};
+
+// A texture link whose ObjectID names no element (the room's floor and walls use them).
+struct TLayersLink {
+    int ObjectID = -1;
+    int TextureID = -1;
+    std::string layerName;
+    bool isDefault = false;
+};
+
+class TElemBase {
+public:
+    // Sets up the data folder and loads the catalogue; a null entry gives an empty catalogue.
+    explicit TElemBase(TParametryBaz* parameters);
+    ~TElemBase();
+    TElemBase(const TElemBase&) = delete;
+    TElemBase& operator=(const TElemBase&) = delete;
+
+    // Brings the database up to date and reads it again; the number of elements.
+    int Reload();
+
+    const std::vector<TGroupItem>& Groups() const { return groups_; }
+    TElementsManagment& Elements() { return elements_; }
+    const TElementsManagment& Elements() const { return elements_; }
+    const std::vector<std::unique_ptr<TTeksturaElementu>>& Textures() const { return textures_; }
+    const std::vector<std::unique_ptr<TLayersLink>>& LayerLinks() const { return layerLinks_; }
+
+    // The elements of that producer and group ("*" matches anything), in catalogue order; null
+    // when none matches. The caller owns the list, not the elements.
+    std::unique_ptr<TElementLista> GetElements(std::string_view producer, std::string_view group) const;
+    TElement* FindElement(int id) const;
+    TTeksturaElementu* FindTexture(int id) const;
+    // Give the room's floor or walls their catalogue textures (nothing when target already has some).
+    void ApplyFloorTextures(TTeksturyObiektu* target) const;
+    void ApplyWallTextures(TTeksturyObiektu* target) const;
+
+    std::uint32_t DatabaseChecksum() const { return checksum_; }
+    bool IsSameDatabase(std::uint32_t checksum) const { return checksum_ != 0 && checksum_ == checksum; }
+
+    // Ends with "/"; "" for a null entry.
+    const std::string& DataFolder() const { return dataFolder_; }
+    const Guid& CatalogueIdentity() const { return identity_; }
+    TParametryBaz* Parameters() const { return parameters_; }
+    // The error text of the last load, "" when it loaded.
+    const std::string& LoadError() const { return loadError_; }
+
+private:
+    void SetUpDataFolder();
+    void InstallDownloadedDatabase(const std::string& databasePath, const std::string& tempPath);
+    void ReadGroups(FlatTextParser& engine);
+    void ReadElements(FlatTextParser& engine);
+    void ReadTextures(FlatTextParser& engine);
+    void ReadTextureLinks(FlatTextParser& engine);
+    void ClearCatalogue();
+
+    TElementsManagment elements_;
+    std::vector<std::unique_ptr<TTeksturaElementu>> textures_;
+    std::vector<std::unique_ptr<TLayersLink>> layerLinks_;
+    std::string dataFolder_;
+    std::uint32_t checksum_ = 0;
+    Guid identity_;
+    TParametryBaz* parameters_;
+    std::vector<TGroupItem> groups_;
+    std::string loadError_;
+};
+
+// The derived texture group of a texture without GROUPT: "PŁYTKI", "KOLORY" or "INNE".
+std::string DerivedTextureGroup(std::string_view name);
+
+// The subfolders of a data folder that cache the server's files.
+inline constexpr const char* kElementCacheFolders[] = {"3d", "2d", "preview", "kolory", "kolory/preview"};
+
+// The entry start-up gives the database list: display name text 89, port "80", path
+// "/projektowanie/dataorv/", database "DATAORV", file "orv.db", server from the settings.
+TParametryBaz* AddDefaultDatabaseEntry(TListaBaz& list);
+
+// Lets the network module find the active entry of the list (server, path, port, local only).
+void RegisterActiveEntryProvider(TNetModule& module, TListaBaz& list);
+
+}  // namespace ardelio
