@@ -16,6 +16,11 @@ const std::vector<Command>& Commands() {
          RunModel},
         {"db", "info FILE | dump FILE [TABLE ...] [--sort FIELD] [--numeric]",
          "show what a catalogue database file holds, or print its tables as tab-separated rows", RunDb},
+        {"room", "--shape N [--dims A,B,C,D,E]",
+         "build a room of the editor's shapes from its entries in centimetres and print its walls", RunRoom},
+        {"wall",
+         "--shape N [--dims A,B,C,D,E] --wall I [--opening X,ELEVATION,WIDTH,HEIGHT ...] [--tiled H] [--decor H]",
+         "print how one wall of such a room is cut into pieces and the faces of its 3D object", RunWall},
     };
     return commands;
 }

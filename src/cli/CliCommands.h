@@ -20,6 +20,8 @@ int RunFetch(const Args& args);
 int RunModel(const Args& args);
 int RunModel(const Args& args);
 int RunDb(const Args& args);
+int RunRoom(const Args& args);
+int RunWall(const Args& args);
 
 // All commands in the order --help lists them.
 const std::vector<Command>& Commands();
