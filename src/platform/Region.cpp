@@ -3,8 +3,8 @@
 #include "platform/Region.h"
 
 #include <algorithm>
+#include <cmath>
 
-#include <QPolygon>
 #include <QRect>
 #include <QRegion>
 
@@ -59,13 +59,83 @@ Region Region::Rectangle(const PlanRect& rect) {
     return Region(std::make_unique<Impl>(Impl{QRegion(ToQRect(rect))}));
 }
 
+namespace {
+
+struct Edge {
+    double x0, y0, slope;  // x at row y is x0 + (y - y0) · slope
+    int top, bottom;       // rows top <= y < bottom cross the edge
+    int direction;         // +1 downwards, −1 upwards
+};
+
+struct Crossing {
+    double x;
+    int direction;
+};
+
+// Scan conversion with the sampling rule of Windows and X polygon regions: pixel (x, y) is in
+// when the point (x, y) is inside, a point on a left or top edge counting as inside and one on a
+// right or bottom edge as outside. Each row's spans become rectangles, top to bottom.
+std::vector<PlanRect> PolygonRows(std::span<const PlanPoint> points, PolygonFill fill, int limit) {
+    std::vector<Edge> edges;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const PlanPoint& a = points[i];
+        const PlanPoint& b = points[(i + 1) % points.size()];
+        const double ax = std::clamp(a.x, -limit, limit), ay = std::clamp(a.y, -limit, limit);
+        const double bx = std::clamp(b.x, -limit, limit), by = std::clamp(b.y, -limit, limit);
+        if (ay == by) continue;
+        const bool down = ay < by;
+        const double x0 = down ? ax : bx, y0 = down ? ay : by, x1 = down ? bx : ax, y1 = down ? by : ay;
+        edges.push_back(
+            {x0, y0, (x1 - x0) / (y1 - y0), static_cast<int>(y0), static_cast<int>(y1), down ? 1 : -1});
+    }
+    std::vector<PlanRect> rects;
+    if (edges.empty()) return rects;
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.top < b.top; });
+    int bottom = edges[0].bottom;
+    for (const Edge& e : edges)
+        bottom = std::max(bottom, e.bottom);
+
+    std::vector<const Edge*> active;
+    std::vector<Crossing> crossings;
+    std::size_t next = 0;
+    for (int y = edges[0].top; y < bottom; ++y) {
+        while (next < edges.size() && edges[next].top <= y)
+            active.push_back(&edges[next++]);
+        std::erase_if(active, [y](const Edge* e) { return e->bottom <= y; });
+        crossings.clear();
+        for (const Edge* e : active)
+            crossings.push_back({e->x0 + (y - e->y0) * e->slope, e->direction});
+        std::sort(crossings.begin(), crossings.end(),
+                  [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+        const std::size_t rowStart = rects.size();
+        int winding = 0;
+        for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
+            winding += fill == PolygonFill::Winding ? crossings[i].direction : 1;
+            const bool inside = fill == PolygonFill::Winding ? winding != 0 : (winding & 1) != 0;
+            if (!inside) continue;
+            const int left = static_cast<int>(std::ceil(crossings[i].x));
+            const int right = static_cast<int>(std::ceil(crossings[i + 1].x));
+            if (left >= right) continue;
+            // Spans that touch are one rectangle.
+            if (rects.size() > rowStart && rects.back().right >= left) {
+                rects.back().right = std::max(rects.back().right, right);
+            } else {
+                rects.push_back({left, y, right, y + 1});
+            }
+        }
+    }
+    return rects;
+}
+
+}  // namespace
+
 Region Region::Polygon(std::span<const PlanPoint> points, PolygonFill fill) {
     if (points.size() < 3) return Empty();
-    QPolygon polygon(static_cast<int>(points.size()));
-    for (std::size_t i = 0; i < points.size(); ++i)
-        polygon.setPoint(static_cast<int>(i), points[i].x, points[i].y);
-    const auto rule = fill == PolygonFill::Winding ? Qt::WindingFill : Qt::OddEvenFill;
-    return Region(std::make_unique<Impl>(Impl{QRegion(polygon, rule)}));
+    // Absurd coordinates from damaged input are held to a range far beyond any plan, so that a
+    // region never runs to billions of rows.
+    constexpr int kLimit = 1 << 18;
+    const auto rects = PolygonRows(points, fill, kLimit);
+    return UnionOfRectangles(rects, rects.size());
 }
 
 Region Region::UnionOfRectangles(std::span<const PlanRect> rects, std::size_t blockSize) {

@@ -41,7 +41,7 @@ public:
     static Region Rectangle(int left, int top, int right, int bottom) {
         return Rectangle(PlanRect{left, top, right, bottom});
     }
-    // Fewer than 3 points give an empty region.
+    // Fewer than 3 points give an empty region. Coordinates are held to ±2^18.
     static Region Polygon(std::span<const PlanPoint> points, PolygonFill fill = PolygonFill::Alternate);
     // The union of many rectangles, merged blockSize at a time into the result.
     static Region UnionOfRectangles(std::span<const PlanRect> rects, std::size_t blockSize = 2000);

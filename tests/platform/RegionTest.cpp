@@ -93,6 +93,12 @@ TEST(Region, PolygonFillRules) {
     EXPECT_FALSE(alternate.Contains(10, 10));
     EXPECT_TRUE(winding.Contains(2, 2));
     EXPECT_TRUE(winding.Contains(10, 10));
+    // Damaged input with absurd coordinates still gives a region, held to ±2^18.
+    const std::vector<PlanPoint> huge = {
+        {0, -2000000000}, {2000000000, 2000000000}, {-2000000000, 2000000000}};
+    const Region clamped = Region::Polygon(huge, PolygonFill::Winding);
+    EXPECT_TRUE(clamped.Contains(0, 0));
+    EXPECT_LE(clamped.BoundingBox().bottom, (1 << 18) + 1);
     // Too few points.
     EXPECT_TRUE(Region::Polygon(std::vector<PlanPoint>{{0, 0}, {5, 5}}).IsEmpty());
     EXPECT_FALSE(Region::Polygon(std::vector<PlanPoint>{{0, 0}, {5, 5}}).IsNull());
