@@ -1,0 +1,597 @@
+#include "view3d/MyOpenGL.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "view3d/TextCase.h"
+
+namespace ardelio {
+
+namespace {
+
+constexpr double kMm = 0.001;
+constexpr int kMoveLimit = 2;
+int g_moveCounter = 0;
+
+bool IsWall(const TObject3D& object) {
+    return EqualsIgnoringCase(object.name, "SCIANA");
+}
+bool IsFloor(const TObject3D& object) {
+    return EqualsIgnoringCase(object.name, "PODLOGA");
+}
+
+bool IsTransparent(const TObject3D& object) {
+    return object.HasGlassLayer();
+}
+
+}  // namespace
+
+int MouseMoveCounter() {
+    return g_moveCounter;
+}
+
+void TMyOpenGLParameters::ZoomBy(int steps) {
+    distance -= 2.0f * static_cast<float>(steps);
+    if (!(distance >= kMinDistance)) distance = kMinDistance;
+    if (distance > kMaxDistance) distance = kMaxDistance;
+    eye.z = distance * heightRatio;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TMyOpenGLBase
+
+TMyOpenGLBase::TMyOpenGLBase(GLContextProvider* provider, int w, int h)
+    : context(provider), width(w), height(h), parameters(std::make_unique<TMyOpenGLParameters>()) {}
+
+TMyOpenGLBase::~TMyOpenGLBase() = default;
+
+bool TMyOpenGLBase::MakeCurrent() {
+    return hasContext_ && context->MakeCurrent();
+}
+
+void TMyOpenGLBase::InitGraphicsState() {
+    fieldOfView = 45;
+    hasContext_ = context != nullptr && context->MakeCurrent();
+    if (!hasContext_) return;
+    glEnable(GL_NORMALIZE);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glShadeModel(GL_SMOOTH);
+    glPolygonMode(GL_FRONT, GL_FILL);
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_LIGHTING);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glEnable(GL_COLOR_MATERIAL);
+    glClearColor(1, 1, 1, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TMyOpenGL: life, camera, objects
+
+TMyOpenGL::TMyOpenGL(GLContextProvider* provider, int w, int h) : TMyOpenGLBase(provider, w, h) {
+    InitGraphicsState();
+    Resize(w, h);
+    textureManager = std::make_unique<TTextureManager>();
+    SetupLights();
+    if (MakeCurrent()) logoTexture = CreateLogoTexture();
+}
+
+TMyOpenGL::~TMyOpenGL() {
+    const bool current = MakeCurrent();
+    ClearObjects();
+    if (current) {
+        if (logoTexture > 0) {
+            const GLuint id = static_cast<GLuint>(logoTexture);
+            glDeleteTextures(1, &id);
+        }
+        textureManager.reset();
+    } else {
+        // Without our context its calls would land in somebody else's.
+        (void)textureManager.release();
+    }
+}
+
+void TMyOpenGL::Resize(int newWidth, int newHeight) {
+    width = std::max(newWidth, 1);
+    height = std::max(newHeight, 1);
+    SetupViewport();
+}
+
+void TMyOpenGL::SetupViewport() {
+    if (!MakeCurrent()) return;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(fieldOfView, static_cast<double>(width) / height, 0.1, 50);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glViewport(0, 0, width, height);
+}
+
+void TMyOpenGL::SetupLights() {
+    const Vector3f& target = parameters->target;
+    lightPosition = Vector3f{static_cast<float>(target.x * kMm), static_cast<float>(target.y * kMm), 3500};
+    if (!MakeCurrent()) return;
+    // Positions are taken in eye coordinates of the identity model-view, as at construction.
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    const GLfloat position[] = {static_cast<GLfloat>(lightPosition.x * kMm),
+                                static_cast<GLfloat>(lightPosition.y * kMm),
+                                static_cast<GLfloat>(lightPosition.z * kMm), 1};
+    const GLfloat diffuse1[] = {0.8f, 0.8f, 0.8f, 1};
+    const GLfloat diffuse2[] = {0.1f, 0.1f, 0.1f, 1};
+    const GLfloat specular[] = {1, 1, 1, 1};
+    const GLfloat ambient3[] = {0.1f, 0.1f, 0.1f, 1};
+    glLightfv(GL_LIGHT1, GL_POSITION, position);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse1);
+    glLightfv(GL_LIGHT1, GL_SPECULAR, specular);
+    glLightfv(GL_LIGHT2, GL_POSITION, position);
+    glLightfv(GL_LIGHT2, GL_DIFFUSE, diffuse2);
+    glLightfv(GL_LIGHT2, GL_SPECULAR, specular);
+    glLightfv(GL_LIGHT3, GL_AMBIENT, ambient3);
+    glEnable(GL_LIGHT1);
+    glEnable(GL_LIGHT2);
+    glEnable(GL_LIGHT3);
+    glEnable(GL_LIGHTING);
+    glMaterialf(GL_FRONT, GL_SHININESS, 90);
+    glPopMatrix();
+}
+
+void TMyOpenGL::SetTarget(float x, float y, float z) {
+    parameters->target = Vector3f{x, y, z};
+}
+
+void TMyOpenGL::Zoom(int steps) {
+    parameters->ZoomBy(steps);
+}
+
+int TMyOpenGL::AddObject(std::unique_ptr<TObject3D> object) {
+    if (object) {
+        object->firstPickName = nextPickBase;
+        objects.push_back(std::move(object));
+        nextPickBase += kPickBaseStep;
+        InvalidateLists();
+    }
+    OrderTransparent();
+    return static_cast<int>(objects.size()) - 1;
+}
+
+bool TMyOpenGL::RemoveObject(TObject3D* object) {
+    const auto it =
+        std::find_if(objects.begin(), objects.end(), [&](const auto& o) { return o.get() == object; });
+    if (it == objects.end()) return false;
+    if (object->firstPickName == selectedBase) selectedBase = selectedLayer = -1;
+    (*it)->Reset();
+    objects.erase(it);
+    InvalidateLists();
+    return true;
+}
+
+TObject3D* TMyOpenGL::FindObject(int pickBase) const {
+    for (const auto& object : objects)
+        if (object->firstPickName == pickBase) return object.get();
+    return nullptr;
+}
+
+TObject3D* TMyOpenGL::FindObjectNamed(std::string_view objectName) const {
+    for (const auto& object : objects)
+        if (EqualsIgnoringCase(object->name, objectName)) return object.get();
+    return nullptr;
+}
+
+void TMyOpenGL::ClearObjects() {
+    InvalidateLists();
+    for (auto& object : objects)
+        object->Reset();
+    objects.clear();
+    selectedBase = selectedLayer = -1;
+}
+
+void TMyOpenGL::InvalidateLists() {
+    const bool current = MakeCurrent();
+    for (int* list : {&sceneList, &floorList, &shadowList}) {
+        if (current && *list > 0 && glIsList(static_cast<GLuint>(*list)))
+            glDeleteLists(static_cast<GLuint>(*list), 1);
+        *list = -1;
+    }
+}
+
+void TMyOpenGL::SetMirrorFloor(bool on) {
+    const bool current = MakeCurrent();
+    for (int* list : {&sceneList, &floorList}) {
+        if (current && *list > 0 && glIsList(static_cast<GLuint>(*list)))
+            glDeleteLists(static_cast<GLuint>(*list), 1);
+        *list = -1;
+    }
+    mirrorFloor = on;
+    Redraw();
+}
+
+void TMyOpenGL::OrderTransparent() {
+    // Exchanges from the back, as the layers of one object are ordered.
+    std::size_t i = 0, j = objects.size();
+    while (i < j) {
+        if (IsTransparent(*objects[i])) {
+            do
+                --j;
+            while (j > i && IsTransparent(*objects[j]));
+            if (j == i) break;
+            std::swap(objects[i], objects[j]);
+        }
+        ++i;
+    }
+    for (auto& object : objects) {
+        object->MoveGlassLayersBack();
+        for (std::size_t k = 0; k < object->layers.size(); ++k)
+            object->layers[k]->parameters.index = static_cast<int>(k);
+    }
+}
+
+void TMyOpenGL::StackObjects() {
+    std::stable_sort(objects.begin(), objects.end(),
+                     [](const auto& a, const auto& b) { return a->modelSize.z > b->modelSize.z; });
+    for (auto& a : objects) {
+        if (!a->restsOnOthers) continue;
+        const Region footprint = a->FootprintRegion();
+        float z = 0;
+        for (const auto& b : objects) {
+            if (b == a || b->restsOnOthers || IsWall(*b) || IsFloor(*b)) continue;
+            float h = -100000;
+            if (b->TopOverRegion(footprint, h) && h > -100000) {
+                z = h;
+                break;
+            }
+        }
+        a->position.z = z;
+    }
+    OrderTransparent();
+    InvalidateLists();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame
+
+void TMyOpenGL::Camera() const {
+    TMyOpenGLParameters& p = *parameters;
+    const double a = -p.azimuth * 0.02;
+    p.eye.x = static_cast<float>(std::cos(a) * p.distance * 0.1 + p.target.x * kMm);
+    p.eye.y = static_cast<float>(std::sin(a) * p.distance * 0.1 + p.target.y * kMm);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslated(p.panX * kMm * 8, 0, 0);
+    glTranslated(0, p.panY * kMm * 8, 0);
+    gluLookAt(p.eye.x, p.eye.y, p.eye.z, p.target.x * kMm, p.target.y * kMm, p.target.z * kMm, 0, 0, 1);
+}
+
+void TMyOpenGL::DrawObject(const TObject3D& object, bool named) const {
+    const bool oneSide = IsWall(object) || singleSided;
+    object.PushModelTransform();
+    for (std::size_t i = 0; i < object.layers.size(); ++i) {
+        if (named) glLoadName(static_cast<GLuint>(object.firstPickName + static_cast<int>(i)));
+        object.layers[i]->Draw(oneSide);
+    }
+    glPopMatrix();
+}
+
+void TMyOpenGL::Redraw() {
+    ++redrawCount_;
+    if (redrawRequest) {
+        redrawRequest();
+        return;
+    }
+    RenderFrame();
+}
+
+void TMyOpenGL::RenderFrame() {
+    if (!MakeCurrent()) return;
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPerspective(fieldOfView, static_cast<double>(width) / height, 0.1, 5000);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    Camera();
+
+    DrawFloorPass();
+    DrawSceneList();
+    if (shadows) DrawShadowPass();
+    if (selectedBase >= 0) DrawSelectionBox();
+    DrawLogo();
+
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glFlush();
+    context->Present();
+}
+
+void TMyOpenGL::DrawSceneList() {
+    if (sceneList < 0) {
+        sceneList = static_cast<int>(glGenLists(1));
+        if (sceneList == 0) {
+            sceneList = -1;
+            return;
+        }
+        glNewList(static_cast<GLuint>(sceneList), GL_COMPILE);
+        for (const auto& object : objects)
+            if (object->visible && !IsFloor(*object)) DrawObject(*object, true);
+        glEndList();
+    }
+    glCallList(static_cast<GLuint>(sceneList));
+}
+
+void TMyOpenGL::DrawSelectionBox() const {
+    const TObject3D* object = FindObject(selectedBase);
+    if (!object) return;
+    Camera();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    object->PushModelTransform();
+    if (const TObject3DLayer* layer = object->Layer(selectedLayer)) layer->DrawBox(Vector3f{0, 1, 0}, 4);
+    glPopMatrix();
+    glEnable(GL_LIGHTING);
+}
+
+void TMyOpenGL::DrawLogo() const {
+    if (logoTexture <= 0) return;
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, 0, height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    // Drawn over everything, unlit: black stays black under the additive blend.
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glColor4f(1, 1, 1, 1);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(logoTexture));
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    const double x0 = width - 122, y0 = 2, x1 = x0 + 120, y1 = y0 + 34;
+    glBegin(GL_QUADS);
+    glNormal3f(0, 0, 1);
+    glTexCoord2f(0, 0);
+    glVertex2d(x0, y0);
+    glTexCoord2f(1, 0);
+    glVertex2d(x1, y0);
+    glTexCoord2f(1, 1);
+    glVertex2d(x1, y1);
+    glTexCoord2f(0, 1);
+    glVertex2d(x0, y1);
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glPopAttrib();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Capture
+
+Bitmap TMyOpenGL::CaptureBitmap() {
+    if (!MakeCurrent()) return Bitmap();
+    RenderFrame();
+    Bitmap bitmap(width, height);
+    const std::size_t row = static_cast<std::size_t>(width) * 3;
+    std::vector<std::uint8_t> pixels(row * static_cast<std::size_t>(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* source = pixels.data() + static_cast<std::size_t>(y) * row;
+        std::uint8_t* target = bitmap.ScanLine(height - 1 - y);
+        for (int x = 0; x < width; ++x) {
+            target[x * 3] = source[x * 3 + 2];
+            target[x * 3 + 1] = source[x * 3 + 1];
+            target[x * 3 + 2] = source[x * 3];
+        }
+    }
+    return bitmap;
+}
+
+std::unique_ptr<JpegImage> TMyOpenGL::Capture(int quality) {
+    auto image = std::make_unique<JpegImage>();
+    image->quality = quality;
+    const Bitmap bitmap = CaptureBitmap();
+    if (!bitmap.IsEmpty()) image->Assign(bitmap);
+    return image;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse
+
+void TMyOpenGL::MouseDown(MouseButton button, int x, int y, MouseModifiers modifiers) {
+    if (modifiers.doubleClick) return;
+    g_moveCounter = 0;
+    TMyOpenGLParameters& p = *parameters;
+    switch (button) {
+        case MouseButton::Left:
+            p.lastX = x;
+            p.lastY = y;
+            p.orbiting = 1;
+            p.zooming = p.panning = 0;
+            break;
+        case MouseButton::Right:
+            p.panning = 1;
+            p.orbiting = p.zooming = 0;
+            p.downX = p.lastX = x;
+            p.downY = p.lastY = y;
+            break;
+        case MouseButton::Middle:
+            p.zooming = 1;
+            p.orbiting = p.panning = 0;
+            p.downX = p.lastX = x;
+            p.downY = p.lastY = y;
+            break;
+    }
+}
+
+void TMyOpenGL::MouseMove(int x, int y, MouseModifiers modifiers) {
+    TMyOpenGLParameters& p = *parameters;
+    if (!p.zooming && !p.orbiting && !p.panning) return;
+    const int dx = p.lastX - x, dy = p.lastY - y;
+    p.lastX = x;
+    p.lastY = y;
+    if (p.zooming || (p.orbiting && modifiers.shift)) {
+        p.ZoomBy(dy);
+    } else if (p.orbiting) {
+        p.azimuth -= dx / 2;
+        p.elevation -= dy / 2;
+        p.eye.z = static_cast<float>(p.elevation * 0.05);
+    } else {
+        p.panX -= static_cast<float>(dx);
+        p.panY += static_cast<float>(dy);
+    }
+    if (g_moveCounter < kMoveLimit) {
+        ++g_moveCounter;
+    } else {
+        g_moveCounter = 0;
+        Redraw();
+    }
+}
+
+void TMyOpenGL::MouseUp(MouseButton, int, int, MouseModifiers) {
+    TMyOpenGLParameters& p = *parameters;
+    p.panning = p.orbiting = p.zooming = 0;
+    p.heightRatio = p.distance != 0 ? p.eye.z / p.distance : p.heightRatio;
+    Redraw();
+}
+
+void TMyOpenGL::DoubleClick(int screenX, int screenY) {
+    PickSelect(screenX - viewOrigin.x, screenY - viewOrigin.y);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Picking
+
+bool TMyOpenGL::BeginPick(int x, int y, std::vector<unsigned>& buffer) {
+    if (!MakeCurrent()) return false;
+    buffer.assign(1024, 0);
+    glSelectBuffer(static_cast<GLsizei>(buffer.size()), buffer.data());
+    glRenderMode(GL_SELECT);
+    GLint viewport[4] = {0, 0, width, height};
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPickMatrix(x, height - y, 2, 2, viewport);
+    gluPerspective(fieldOfView, static_cast<double>(width) / height, 0.1, 50);
+    Camera();
+    glInitNames();
+    glPushName(0);
+    return true;
+}
+
+int TMyOpenGL::EndPick(std::vector<unsigned>& buffer) {
+    const GLint hits = glRenderMode(GL_RENDER);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(fieldOfView, static_cast<double>(width) / height, 0.1, 50);
+    glMatrixMode(GL_MODELVIEW);
+    if (hits <= 0) return 0;
+    // Records of one name each: count, minimum depth, maximum depth, name.
+    unsigned bestDepth = 0;
+    int name = 0;
+    for (GLint i = 0; i < hits && i * 4 + 3 < static_cast<GLint>(buffer.size()); ++i) {
+        const unsigned depth = buffer[i * 4 + 1];
+        if (i == 0 || depth < bestDepth) {
+            bestDepth = depth;
+            name = static_cast<int>(buffer[i * 4 + 3]);
+        }
+    }
+    return name;
+}
+
+int TMyOpenGL::PickName(int x, int y) {
+    std::vector<unsigned> buffer;
+    if (!BeginPick(x, y, buffer)) return 0;
+    for (const auto& object : objects)
+        if (object->visible) DrawObject(*object, true);
+    return EndPick(buffer);
+}
+
+bool TMyOpenGL::ScreenPointOf(const Vector3f& point, double& x, double& y) {
+    if (!MakeCurrent()) return false;
+    GLdouble projection[16], modelView[16];
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPerspective(fieldOfView, static_cast<double>(width) / height, 0.1, 5000);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    Camera();
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+    glPopMatrix();
+    const GLint viewport[4] = {0, 0, width, height};
+    GLdouble wx = 0, wy = 0, wz = 0;
+    if (!gluProject(point.x * kMm, point.y * kMm, point.z * kMm, modelView, projection, viewport, &wx, &wy,
+                    &wz))
+        return false;
+    x = wx;
+    y = height - wy;
+    return wz >= 0 && wz <= 1;
+}
+
+void TMyOpenGL::PickSelect(int x, int y) {
+    const int c = PickName(x, y);
+    if (c != 0) {
+        const int layer = c % kPickBaseStep, base = c - layer;
+        if (base == selectedBase && layer == selectedLayer) {
+            selectedBase = selectedLayer = -1;
+        } else {
+            selectedBase = base;
+            selectedLayer = layer;
+        }
+    } else {
+        selectedBase = selectedLayer = -1;
+    }
+    Redraw();
+    if (onSelect) onSelect(selectedBase, selectedLayer);
+}
+
+bool TMyOpenGL::PickSurface(int x, int y, TObject3D*& object, TObject3DLayer*& layer) {
+    object = nullptr;
+    layer = nullptr;
+    if (!MakeCurrent()) return false;
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    const int c = PickName(x, y);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (c == 0) return false;
+    const int index = c % kPickBaseStep;
+    object = FindObject(c - index);
+    if (!object) return false;
+    layer = object->Layer(index);
+    return IsWall(*object) || IsFloor(*object);
+}
+
+int TMyOpenGL::PickTileFace(int x, int y, TObject3D* object, TObject3DLayer* layer) {
+    if (!object) return -1;
+    if (!layer) layer = object->Layer(0);
+    if (!layer) return -1;
+    std::vector<unsigned> buffer;
+    if (!BeginPick(x, y, buffer)) return -1;
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    object->PushModelTransform();
+    layer->DrawMask();
+    glPopMatrix();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const int name = EndPick(buffer);
+    return name != 0 ? name / 2 - 1 : -1;
+}
+
+}  // namespace ardelio
