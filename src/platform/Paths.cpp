@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "GlobalClasses/UtilFunctions.h"
+
 namespace ardelio {
 
 namespace fs = std::filesystem;
@@ -60,15 +62,9 @@ std::optional<std::vector<std::string>> Components(std::string_view name) {
     return parts;
 }
 
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
+// Catalogues were made on a file system that ignores case, the Polish letters' too.
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    return UpperCasePolish(a) == UpperCasePolish(b);
 }
 
 }  // namespace
@@ -117,7 +113,7 @@ std::optional<std::string> FindFileIgnoringCase(std::string_view folder, std::st
         std::string found;
         for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string entry = it->path().filename().string();
-            if (EqualIgnoringAsciiCase(entry, part)) {
+            if (EqualIgnoringCase(entry, part)) {
                 found = entry;
                 break;
             }

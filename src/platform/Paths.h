@@ -20,9 +20,9 @@ void SetConfigDir(std::string dir);
 // name, an absolute path, a drive or a ".." component; backslashes count as separators.
 std::optional<std::string> SafeJoin(std::string_view folder, std::string_view name);
 
-// Finds an existing file below folder whose relative path matches name ignoring ASCII letter
-// case, component by component; an exact match wins. nullopt when there is none or the name is
-// refused by SafeJoin.
+// Finds an existing file below folder whose relative path matches name ignoring letter case
+// (ASCII and the letters of Windows-1250, as UpperCasePolish), component by component; an exact match wins.
+// nullopt when there is none or the name is refused by SafeJoin.
 std::optional<std::string> FindFileIgnoringCase(std::string_view folder, std::string_view name);
 
 }  // namespace ardelio
