@@ -18,8 +18,9 @@ struct Command {
 
 int RunFetch(const Args& args);
 int RunModel(const Args& args);
-int RunModel(const Args& args);
 int RunDb(const Args& args);
+int RunRenderModel(const Args& args);
+int RunCatalogue(const Args& args);
 int RunRoom(const Args& args);
 int RunWall(const Args& args);
 

@@ -927,7 +927,8 @@ bool WriteElementsCatalogue(const std::string& outRoot) {
                    {"OPIS", std::string(e.name) + " z kolekcji " + e.producer},
                    {"WYMIARY", e.dimensions},
                    {"CENA", e.price}};
-        if (*e.active) row.push_back({"AKTYWNY", e.active});
+        // Every row has every column: the engine takes the column names from the first row.
+        row.push_back({"AKTYWNY", e.active});
         db.AddRow(row);
 
         ModelBuilder builder;
