@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -159,30 +158,42 @@ void BM_PlanFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PlanFrame)->Unit(benchmark::kMillisecond);
 
-// Median milliseconds of fn over runs.
-double MedianMs(const std::function<void()>& fn, int runs) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        fn();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-void Report(const char* name, double ms, double goal, double baseline, const char* baselineName) {
-    std::printf("%-34s %8.3f ms  goal %5.1f ms (%.2f of goal)  %s %.3f ms (x%.1f)  %s\n", name, ms, goal,
-                ms / goal, baselineName, baseline, ms / baseline, ms <= goal ? "ok" : "MISSED");
+struct Timing {
+    double median = 0, best = 0;
+};
+
+// CPU milliseconds of fn over runs: the thread's own time, which other work on a busy machine
+// inflates less than wall time. The best run shows the cost with the least interference.
+Timing Measure(const std::function<void()>& fn, int runs) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const double start = ThreadCpuMs();
+        fn();
+        times.push_back(ThreadCpuMs() - start);
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.front()};
+}
+
+void Report(const char* name, Timing t, double goal, Timing base, const char* baseName) {
+    std::printf(
+        "%-32s median %7.3f ms, best %7.3f ms; goal %4.1f ms (median %.2f of goal) %s; %s %.3f ms (x%.1f)\n",
+        name, t.median, t.best, goal, t.median / goal, t.median <= goal ? "ok" : "MISSED", baseName,
+        base.median, t.median / base.median);
 }
 
 void Summary() {
     const Bitmap& picture = Picture1000();
-    const double region = MedianMs(
+    const Timing region = Measure(
         [&] { benchmark::DoNotOptimize(RegionFromBitmap(picture, colours::White, RgbColour(16, 16, 16))); },
         31);
-    const double copy = MedianMs(
+    const Timing copy = Measure(
         [&] {
             Bitmap b = picture;
             benchmark::DoNotOptimize(b.Bits());
@@ -191,14 +202,14 @@ void Summary() {
     Report("RegionFromBitmap 1000x1000", region, 5, copy, "picture copy");
 
     Bitmap dst(256, 256);
-    const double lanczos = MedianMs([&] { ResampleLanczos3(Source1024(), dst); }, 21);
+    const Timing lanczos = Measure([&] { ResampleLanczos3(Source1024(), dst); }, 21);
     Bitmap big(1024, 1024);
-    const double stretch = MedianMs([&] { StretchCopy(Source1024(), big); }, 21);
+    const Timing stretch = Measure([&] { StretchCopy(Source1024(), big); }, 21);
     Report("Lanczos-3 1024x1024 -> 256x256", lanczos, 15, stretch, "stretch copy 1024x1024");
 
     DDXDraw draw(1920, 1080, [](const CanvasPixels&) { return ddresult::Ok; });
-    const double frame = MedianMs([&] { DrawFrame(draw, PlanFrame()); }, 31);
-    const double empty = MedianMs(
+    const Timing frame = Measure([&] { DrawFrame(draw, PlanFrame()); }, 31);
+    const Timing empty = Measure(
         [&] {
             draw.BeginFrame();
             draw.EndFrame();
@@ -206,7 +217,7 @@ void Summary() {
         31);
     Report("plan frame 1920x1080", frame, 8, empty, "empty frame");
     const Frame& f = PlanFrame();
-    const double polygons = MedianMs(
+    const Timing polygons = Measure(
         [&] {
             draw.BeginFrame();
             for (const auto& p : f.polygons)
@@ -214,7 +225,7 @@ void Summary() {
             draw.EndFrame();
         },
         31);
-    const double pictures = MedianMs(
+    const Timing pictures = Measure(
         [&] {
             draw.BeginFrame();
             for (std::size_t i = 0; i < f.places.size(); ++i)
@@ -223,9 +234,9 @@ void Summary() {
         },
         31);
     std::printf(
-        "  of which: empty frame %.3f ms, 200 polygons %.3f ms, 100 pictures %.3f ms (each with the empty "
-        "frame)\n",
-        empty, polygons, pictures);
+        "  of which (medians, each with the empty frame): empty %.3f ms, 200 polygons %.3f ms, 100 pictures "
+        "%.3f ms\n",
+        empty.median, polygons.median, pictures.median);
 }
 
 }  // namespace
@@ -235,7 +246,12 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nSummary (medians of thread CPU time):\n");
+    double load = 0;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+        std::fclose(f);
+    }
+    std::printf("\nSummary (thread CPU time; load average %.1f):\n", load);
     Summary();
     return 0;
 }

@@ -138,17 +138,42 @@ Region Region::Polygon(std::span<const PlanPoint> points, PolygonFill fill) {
     return UnionOfRectangles(rects, rects.size());
 }
 
+namespace {
+
+// Whether QRegion can append r after prev in place: r lies wholly below, or further right in
+// the same band.
+bool Appendable(const PlanRect& prev, const PlanRect& r) {
+    return r.top >= prev.bottom || (r.top == prev.top && r.bottom == prev.bottom && r.left >= prev.right);
+}
+
+// The union of a block: runs of appendable rectangles are built in place, the runs are then
+// united pairwise, so that unsorted input costs n log n rather than n².
+QRegion UniteBlock(std::span<const PlanRect> rects) {
+    std::vector<QRegion> runs;
+    const PlanRect* prev = nullptr;
+    for (const PlanRect& r : rects) {
+        if (r.IsEmpty()) continue;
+        if (!prev || !Appendable(*prev, r)) runs.emplace_back();
+        runs.back() += ToQRect(r);
+        prev = &r;
+    }
+    while (runs.size() > 1) {
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < runs.size(); i += 2)
+            runs[out++] = i + 1 < runs.size() ? runs[i].united(runs[i + 1]) : std::move(runs[i]);
+        runs.resize(out);
+    }
+    return runs.empty() ? QRegion() : std::move(runs[0]);
+}
+
+}  // namespace
+
 Region Region::UnionOfRectangles(std::span<const PlanRect> rects, std::size_t blockSize) {
     if (blockSize == 0) blockSize = rects.size();
     QRegion result;
     for (std::size_t start = 0; start < rects.size(); start += blockSize) {
         const std::size_t end = std::min(rects.size(), start + blockSize);
-        // Rectangles given top to bottom and left to right are appended in place by QRegion.
-        QRegion block;
-        for (std::size_t i = start; i < end; ++i) {
-            if (!rects[i].IsEmpty()) block += ToQRect(rects[i]);
-        }
-        result += block;
+        result += UniteBlock(rects.subspan(start, end - start));
     }
     return Region(std::make_unique<Impl>(Impl{std::move(result)}));
 }

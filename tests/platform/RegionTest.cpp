@@ -157,6 +157,22 @@ TEST(Region, UnionOfRectanglesInBlocks) {
     const std::vector<PlanRect> messy = {{5, 5, 10, 10}, {0, 0, 6, 6}, {8, 0, 12, 3}, {0, 0, 0, 9}};
     Region expected = Rect(5, 5, 10, 10).United(Rect(0, 0, 6, 6)).United(Rect(8, 0, 12, 3));
     EXPECT_EQ(Region::UnionOfRectangles(messy, 2), expected);
+    // Many unsorted, overlapping rectangles: a checkerboard of 2×2 squares given column by column
+    // and then once more shifted by one pixel.
+    std::vector<PlanRect> board;
+    for (int x = 0; x < 80; x += 2)
+        for (int y = (x / 2) % 2 * 2; y < 80; y += 4)
+            board.push_back({x, y, x + 2, y + 2});
+    const std::size_t squares = board.size();
+    for (std::size_t i = 0; i < squares; ++i) {
+        const PlanRect r = board[i];
+        board.push_back({r.left + 1, r.top + 1, r.right + 1, r.bottom + 1});
+    }
+    Region slow = Region::Empty();
+    for (const auto& r : board)
+        slow = slow.United(Region::Rectangle(r));
+    EXPECT_EQ(Region::UnionOfRectangles(board), slow);
+    EXPECT_EQ(Region::UnionOfRectangles(board, 7), slow);
 }
 
 TEST(Region, RectanglesAreDisjointAndCoverTheRegion) {
