@@ -1,11 +1,13 @@
 // Feeds outside bytes to the picture readers: JPEG (whole decode, header only, the kept-bytes
-// image) and BMP. Run with the seed corpus in corpus/ beside this file.
+// image) and BMP, and small pictures that decode on through turning, resampling and their
+// region. Run with the seed corpus in corpus/ beside this file.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "GlobalClasses/ByteStream.h"
+#include "platform/BitmapUtils.h"
 #include "platform/Jpeg.h"
 #include "platform/Picture.h"
 
@@ -17,7 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bitmap bitmap;
     DecodeJpeg(bytes, bitmap, nullptr, kMaxPixels);
     DecodeBmp(bytes, bitmap, nullptr, kMaxPixels);
-    DecodePicture(bytes, bitmap, nullptr, kMaxPixels);
+    if (DecodePicture(bytes, bitmap, nullptr, kMaxPixels) && bitmap.Width() * bitmap.Height() <= 128 * 128) {
+        // What the catalogues do with a picture once read.
+        const int angle = size > 0 ? data[size - 1] * 3 - 360 : 0;
+        Bitmap turned;
+        RotateBitmap(bitmap, turned, angle);
+        RegionFromBitmap(turned, colours::White, RgbColour(16, 16, 16));
+        ResampledLanczos3(bitmap, bitmap.Width() / 3 + 1, bitmap.Height() * 2);
+        MirrorHorizontally(turned);
+        Rotated90Clockwise(turned);
+    }
     int w = 0, h = 0;
     ReadJpegSize(bytes, w, h);
     MemoryStream stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
