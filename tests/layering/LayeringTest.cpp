@@ -17,9 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Libraries in dependency order: each may include only those before it (and itself).
+// Libraries in dependency order: each may include only those before it (and itself). The element
+// objects of the catalogue carry 3D models and plan pictures, so view3d and plan2d come before it.
 constexpr std::array<std::string_view, 10> kOrder = {
-    "GlobalClasses", "platform", "net", "view3d", "catalogue", "plan2d", "room", "tiling", "scene", "report"};
+    "GlobalClasses", "platform", "net", "view3d", "plan2d", "catalogue", "room", "tiling", "scene", "report"};
 
 int Rank(std::string_view folder) {
     const auto it = std::find(kOrder.begin(), kOrder.end(), folder);
@@ -79,6 +80,8 @@ TEST(Layering, RulesOnExamples) {
         {"GlobalClasses/Geometry.cpp", "#include \"platform/Paths.h\"\n", 1},
         {"tiling/Grid.cpp", "#include \"room/Walls.h\"\n#include \"tiling/Grid.h\"\n#include <vector>\n", 0},
         {"net/Net.cpp", "#include \"catalogue/Db.h\"\n#include \"report/R.h\"\n", 2},
+        {"catalogue/Element.h", "#include \"view3d/Object3D.h\"\n#include \"plan2d/DDX.h\"\n", 0},
+        {"view3d/Object3D.h", "#include \"catalogue/Element.h\"\n", 1},
         {"platform/Online.cpp", "#include <net/if.h>\n", 0},
         {"GlobalClasses/X.cpp", "#include <platform/Paths.h>\n", 1},
         {"view3d/Gl.cpp", "// #include <QOpenGLWidget> would be wrong\n#include <GL/gl.h>\n", 0},
