@@ -17,6 +17,8 @@ namespace ardelio {
 
 namespace {
 
+constexpr long kMaxDecoderMemory = 512L << 20;
+
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
@@ -196,6 +198,9 @@ bool DecodeJpeg(std::span<const std::uint8_t> bytes, Bitmap& out, std::string* e
     InitErrors(err);
     cinfo.err = &err.pub;
     jpeg_create_decompress(&cinfo);
+    // Progressive pictures keep all their coefficients in memory; a damaged header must not be
+    // able to ask for more than this (libjpeg then fails instead of allocating).
+    cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
     DecodeState state{&out, {}, maxPixels};
     const bool ok = DecodeInto(cinfo, err, bytes, state);
     jpeg_destroy_decompress(&cinfo);
