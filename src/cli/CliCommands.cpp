@@ -5,6 +5,8 @@ namespace ardelio::cli {
 // Each command's entry point lives in the file named after it.
 
 const std::vector<Command>& Commands() {
+    // The rows keep the layout they were written in.
+    // clang-format off
     static const std::vector<Command> commands = {
         // {name, usage, summary, entry point}, in the order --help lists them
         {"fetch", "http://HOST[:PORT]/PATH LOCAL [--proxy HOST:PORT]",
@@ -24,6 +26,7 @@ const std::vector<Command>& Commands() {
          "--shape N [--dims A,B,C,D,E] --wall I [--opening X,ELEVATION,WIDTH,HEIGHT ...] [--tiled H] [--decor H]",
          "print how one wall of such a room is cut into pieces and the faces of its 3D object", RunWall},
     };
+    // clang-format on
     return commands;
 }
 
