@@ -515,11 +515,60 @@ int TMyOpenGL::EndPick(std::vector<unsigned>& buffer) {
     return name;
 }
 
+namespace {
+
+// True when the object's box lies wholly on the outer side of one plane of the volume that the
+// matrix (projection × model-view, column-major) maps to clip space: it can give no hit.
+bool OutsideVolume(const TObject3D& object, const GLdouble (&clip)[16]) {
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    for (const auto& layer : object.layers)
+        for (const auto& face : layer->faces)
+            for (const Point3& v : face->vertices) {
+                const double c[3] = {v.x, v.y, v.z};
+                for (int k = 0; k < 3; ++k) {
+                    lo[k] = std::min(lo[k], c[k]);
+                    hi[k] = std::max(hi[k], c[k]);
+                }
+            }
+    if (lo[0] > hi[0]) return true;  // no faces
+    Macierz4x4 m;
+    const Macierz4x4 model = object.ModelTransform();
+    Macierz4x4 view;
+    std::copy(std::begin(clip), std::end(clip), view.m);
+    MatrixMultiply(m, view, model);
+    int outside[6] = {};
+    for (int corner = 0; corner < 8; ++corner) {
+        const double p[3] = {(corner & 1 ? hi[0] : lo[0]) * kMm, (corner & 2 ? hi[1] : lo[1]) * kMm,
+                             (corner & 4 ? hi[2] : lo[2]) * kMm};
+        double q[4];
+        for (int r = 0; r < 4; ++r)
+            q[r] = m[r] * p[0] + m[r + 4] * p[1] + m[r + 8] * p[2] + m[r + 12];
+        for (int k = 0; k < 3; ++k) {
+            outside[2 * k] += q[k] < -q[3];
+            outside[2 * k + 1] += q[k] > q[3];
+        }
+    }
+    return std::any_of(std::begin(outside), std::end(outside), [](int n) { return n == 8; });
+}
+
+}  // namespace
+
 int TMyOpenGL::PickName(int x, int y) {
     std::vector<unsigned> buffer;
     if (!BeginPick(x, y, buffer)) return 0;
+    // Objects that cannot reach the few pixels picked are left out: the selection buffer runs on
+    // the processor, and a room holds far more faces than lie under the cursor.
+    GLdouble projection[16], modelView[16], clip[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            clip[r + 4 * c] = 0;
+            for (int k = 0; k < 4; ++k)
+                clip[r + 4 * c] += projection[r + 4 * k] * modelView[k + 4 * c];
+        }
     for (const auto& object : objects)
-        if (object->visible) DrawObject(*object, true);
+        if (object->visible && !OutsideVolume(*object, clip)) DrawObject(*object, true);
     return EndPick(buffer);
 }
 

@@ -142,6 +142,8 @@ void TMyOpenGL::CompileShadow() const {
     glScaled(1, 1, 0.05);
     glMultMatrixf(s.data());
     glDisable(GL_DEPTH_TEST);
+    // Only the stencil is written here: light and texture would cost time and change nothing.
+    glDisable(GL_LIGHTING);
     for (const auto& object : objects) {
         if (!object->visible || !object->castsShadow) continue;
         const bool oneSide = IsWall(*object) || singleSided;

@@ -1,0 +1,173 @@
+// Speed of the 3D view, offscreen at 1280×720: a room's four walls, its floor and 100 element
+// models of about 1,000 faces each. A full frame (mirroring floor, scene list, shadows) against
+// the scene list alone, both with their display lists built, and a selection pick.
+// Wall-clock medians: the software rasteriser draws on threads of its own.
+
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "view3d/MyOpenGL.h"
+#include "view3d/OffscreenContext.h"
+#include "view3d/SceneSamples.h"
+
+namespace {
+
+using namespace ardelio;
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+struct Bench {
+    std::unique_ptr<OffscreenGLContext> context;
+    std::unique_ptr<TMyOpenGL> view;
+    std::size_t faces = 0;
+};
+
+Bench& Scene() {
+    static Bench bench = [] {
+        Bench b;
+        std::string why;
+        b.context = OffscreenGLContext::Create(kWidth, kHeight, &why);
+        if (!b.context) {
+            std::fprintf(stderr, "no offscreen OpenGL context: %s\n", why.c_str());
+            return b;
+        }
+        b.view = std::make_unique<TMyOpenGL>(b.context.get(), kWidth, kHeight);
+        TMyOpenGL& view = *b.view;
+        constexpr double w = 8000, d = 6000, h = 2600;
+        view.AddObject(MakeFloorObject(-w, 0, 0, d, Vector3f{0.78f, 0.78f, 0.78f}));
+        const Vector3f wall{0.9f, 0.88f, 0.8f};
+        view.AddObject(MakeWallObject(0, 0, -w, 0, h, wall));
+        view.AddObject(MakeWallObject(-w, 0, -w, d, h, wall));
+        view.AddObject(MakeWallObject(-w, d, 0, d, h, wall));
+        view.AddObject(MakeWallObject(0, d, 0, 0, h, wall));
+        for (int i = 0; i < 100; ++i) {
+            const float height = 400.0f + 50.0f * static_cast<float>(i % 10);
+            auto model = MakeBoxObject("element " + std::to_string(i), Vector3f{450, 400, height},
+                                       Vector3f{0.3f + 0.07f * static_cast<float>(i % 10), 0.5f, 0.6f}, 13);
+            model->position = Vector3f{-400.0f - 720.0f * static_cast<float>(i % 10),
+                                       400.0f + 520.0f * static_cast<float>(i / 10), 0};
+            view.AddObject(std::move(model));
+        }
+        for (const auto& object : view.objects)
+            for (const auto& layer : object->layers)
+                b.faces += layer->faces.size();
+        view.SetTarget(static_cast<float>(-w / 2), static_cast<float>(d / 2), -10);
+        view.parameters->distance = 100;
+        view.parameters->eye.z = 6.5f;
+        view.SetupLights();
+        view.redrawRequest = [] {};  // as in the window: a redraw is only asked for
+        view.RenderFrame();          // builds the display lists
+        glFinish();
+        return b;
+    }();
+    return bench;
+}
+
+void FullFrame(TMyOpenGL& view) {
+    view.mirrorFloor = true;
+    view.shadows = true;
+    view.RenderFrame();
+    glFinish();
+}
+
+// The same frame without the floor and shadow passes: the scene list (and one floor quad).
+void SceneListOnly(TMyOpenGL& view) {
+    view.mirrorFloor = false;
+    view.shadows = false;
+    view.RenderFrame();
+    glFinish();
+}
+
+void Pick(TMyOpenGL& view) {
+    view.PickSelect(kWidth / 2, kHeight / 2);
+}
+
+template <typename F>
+void Run(benchmark::State& state, F f) {
+    Bench& b = Scene();
+    if (!b.view) {
+        state.SkipWithError("no offscreen OpenGL context");
+        return;
+    }
+    for (auto _ : state)
+        f(*b.view);
+    state.counters["faces"] = static_cast<double>(b.faces);
+}
+
+void BM_FullFrame(benchmark::State& state) {
+    Run(state, FullFrame);
+}
+void BM_SceneListOnly(benchmark::State& state) {
+    Run(state, SceneListOnly);
+}
+void BM_PickSelect(benchmark::State& state) {
+    Run(state, Pick);
+}
+BENCHMARK(BM_FullFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SceneListOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PickSelect)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+struct Timing {
+    double wall = 0;     // ms
+    double process = 0;  // ms of processor time over all threads (the rasteriser's too)
+};
+
+double ProcessMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+template <typename F>
+Timing Median(TMyOpenGL& view, F f, int runs = 21) {
+    std::vector<double> wall, process;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu = ProcessMs();
+        f(view);
+        process.push_back(ProcessMs() - cpu);
+        wall.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(wall.begin(), wall.begin() + runs / 2, wall.end());
+    std::nth_element(process.begin(), process.begin() + runs / 2, process.end());
+    return Timing{wall[runs / 2], process[runs / 2]};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    Bench& b = Scene();
+    if (!b.view) return 1;
+    const Timing full = Median(*b.view, FullFrame);
+    const Timing scene = Median(*b.view, SceneListOnly);
+    const Timing pick = Median(*b.view, Pick);
+    double load = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+        std::fclose(f);
+    }
+    std::printf("\nSummary (%dx%d, %zu faces, %s; medians of 21; load average %.1f):\n", kWidth, kHeight,
+                b.faces, b.context->Renderer().c_str(), load);
+    std::printf("                   wall-clock   processor (all threads)\n");
+    std::printf("  full frame       %7.2f ms   %7.2f ms   goal 50 ms: %s\n", full.wall, full.process,
+                full.wall <= 50 ? "ok" : "MISSED");
+    std::printf("  scene list alone %7.2f ms   %7.2f ms\n", scene.wall, scene.process);
+    std::printf("  full / scene     %7.2f      %7.2f      goal 3.0: %s\n", full.wall / scene.wall,
+                full.process / scene.process, full.wall / scene.wall <= 3.0 ? "ok" : "MISSED");
+    std::printf("  PickSelect       %7.2f ms   %7.2f ms   goal 30 ms: %s\n", pick.wall, pick.process,
+                pick.wall <= 30 ? "ok" : "MISSED");
+    benchmark::Shutdown();
+    return 0;
+}
