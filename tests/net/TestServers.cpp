@@ -75,6 +75,12 @@ std::string ChildProcess::ReadLine(int timeoutMs) {
     return "";
 }
 
+bool ChildProcess::Alive() {
+    int status = 0;
+    if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
+    return pid_ > 0;
+}
+
 void ChildProcess::Stop() {
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
@@ -199,13 +205,20 @@ bool TestProxy::Start() {
     const std::string program = ProgramOnPath("tinyproxy");
     if (program.empty()) return false;
     fs::create_directories(folder_);
-    port_ = FreePort();
-    const std::string config = folder_ + "/tinyproxy.conf";
-    std::ofstream(config) << "Port " << port_ << "\nListen 127.0.0.1\nTimeout 30\nAllow 127.0.0.1\n"
-                          << "LogFile \"" << folder_ << "/tinyproxy.log\"\nLogLevel Info\nMaxClients 20\n"
-                          << "ViaProxyName \"ardelio-test\"\n";
-    if (!process_.Start({program, "-d", "-c", config}, false)) return false;
-    return WaitForPort(port_, 10000);
+    // The free port may be taken by someone else before tinyproxy binds it: then it exits.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        port_ = FreePort();
+        const std::string config = folder_ + "/tinyproxy.conf";
+        std::ofstream(config) << "Port " << port_ << "\nListen 127.0.0.1\nTimeout 30\nAllow 127.0.0.1\n"
+                              << "LogFile \"" << folder_ << "/tinyproxy.log\"\nLogLevel Info\nMaxClients 20\n"
+                              << "ViaProxyName \"ardelio-test\"\n";
+        if (!process_.Start({program, "-d", "-c", config}, false)) return false;
+        const bool up = WaitForPort(port_, 10000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (up && process_.Alive()) return true;
+        process_.Stop();
+    }
+    return false;
 }
 
 std::string TestProxy::Log() const {

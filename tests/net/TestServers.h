@@ -34,7 +34,8 @@ public:
     bool Start(const std::vector<std::string>& argv, bool captureOutput);
     // The first line of its output, waiting at most timeoutMs; "" on failure.
     std::string ReadLine(int timeoutMs);
-    bool Running() const { return pid_ > 0; }
+    // Started and not ended yet.
+    bool Alive();
     void Stop();
 
 private:
