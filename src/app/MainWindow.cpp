@@ -1,8 +1,11 @@
 #include "app/MainWindow.h"
 
 #include <QPalette>
+#include <QVBoxLayout>
 
 #include "GlobalClasses/TextTable.h"
+#include "app/View3DWidget.h"
+#include "view3d/SceneSamples.h"
 
 namespace ardelio {
 
@@ -15,6 +18,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     palette.setColor(QPalette::Window, Qt::white);
     drawingArea_->setPalette(palette);
     setCentralWidget(drawingArea_);
+    if (View3DWidget::CanShow()) {
+        // Until rooms are built, the 3D view shows a sample room.
+        auto* layout = new QVBoxLayout(drawingArea_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        view3D_ = new View3DWidget(drawingArea_);
+        view3D_->onViewCreated = [](TMyOpenGL& view) { AddSampleRoom(view); };
+        layout->addWidget(view3D_);
+    }
     resize(1280, 800);
 }
 

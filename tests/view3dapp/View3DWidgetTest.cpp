@@ -1,0 +1,109 @@
+// The main window shows the 3D view with its sample room, drawn through the widget's own
+// framebuffer, and the view answers the mouse. Needs a real X server (xvfb-run).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMouseEvent>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/MainWindow.h"
+#include "app/View3DWidget.h"
+
+namespace ardelio {
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { application_ = std::make_unique<QApplication>(argc_, argv_); }
+    void TearDown() override { application_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[8] = "ardelio";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> application_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+void Wait(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void Send(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// Shows the window and waits until the view has drawn.
+View3DWidget* ShownView(MainWindow& window) {
+    window.show();
+    View3DWidget* widget = window.View3D();
+    if (!widget) return nullptr;
+    for (int i = 0; i < 100 && !widget->View(); ++i)
+        Wait(20);
+    Wait(100);
+    return widget;
+}
+
+TEST(View3DWidget, MainWindowShowsTheSampleRoom) {
+    if (!View3DWidget::CanShow())
+        GTEST_SKIP() << "no OpenGL widgets on the " << QGuiApplication::platformName().toStdString()
+                     << " platform";
+    MainWindow window;
+    View3DWidget* widget = ShownView(window);
+    ASSERT_NE(widget, nullptr);
+    ASSERT_NE(widget->View(), nullptr) << "the widget got no OpenGL context";
+    TMyOpenGL& view = *widget->View();
+    EXPECT_TRUE(view.HasContext());
+    EXPECT_NE(view.FindObjectNamed("PODLOGA"), nullptr);
+    EXPECT_GE(view.objects.size(), 5u);
+    EXPECT_EQ(view.width, widget->Width());
+
+    const QImage frame = widget->grabFramebuffer();
+    ASSERT_FALSE(frame.isNull());
+    int coloured = 0;
+    for (int y = 0; y < frame.height(); y += 8)
+        for (int x = 0; x < frame.width(); x += 8)
+            if (qGray(frame.pixel(x, y)) > 40) ++coloured;
+    EXPECT_GT(coloured, frame.width() * frame.height() / 64 / 4) << "the room does not fill the view";
+
+    // Capture reads the widget's framebuffer object, not the window system's.
+    const Bitmap captured = view.CaptureBitmap();
+    EXPECT_EQ(captured.Width(), widget->Width());
+    EXPECT_FALSE(view.Capture()->IsEmpty());
+}
+
+TEST(View3DWidget, DragOrbitsTheCameraAndDoubleClickSelects) {
+    if (!View3DWidget::CanShow()) GTEST_SKIP() << "no OpenGL widgets here";
+    MainWindow window;
+    View3DWidget* widget = ShownView(window);
+    ASSERT_TRUE(widget && widget->View());
+    TMyOpenGL& view = *widget->View();
+    const double azimuth = view.parameters->azimuth;
+    const QPoint centre = widget->rect().center();
+    Send(widget, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+    Send(widget, QEvent::MouseMove, centre + QPoint(40, 0), Qt::NoButton, Qt::LeftButton);
+    Send(widget, QEvent::MouseButtonRelease, centre + QPoint(40, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_DOUBLE_EQ(view.parameters->azimuth, azimuth + 20);
+
+    int selectedBase = -2;
+    view.onSelect = [&](int base, int) { selectedBase = base; };
+    Send(widget, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+    Send(widget, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
+    Send(widget, QEvent::MouseButtonDblClick, centre, Qt::LeftButton, Qt::LeftButton);
+    Send(widget, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
+    EXPECT_GE(selectedBase, 250) << "the centre of the room shows some object";
+    EXPECT_EQ(view.selectedBase, selectedBase);
+}
+
+}  // namespace
+}  // namespace ardelio
