@@ -232,9 +232,10 @@ void DDXDraw::FrameRegion(const Region& region, int width) {
 
 void DDXDraw::DrawBitmap(int x, int y, int right, int bottom, const Bitmap& bitmap) {
     if (!frameOpen_ || bitmap.IsEmpty()) return;
-    const int w = right == -1 ? bitmap.Width() : right - x;
-    const int h = bottom == -1 ? bitmap.Height() : bottom - y;
-    backBuffer_.DrawBitmap({x, y, x + w, y + h}, bitmap, true);
+    // Wide arithmetic: the canvas holds the corners to its coordinate range.
+    const long long r = right == -1 ? static_cast<long long>(x) + bitmap.Width() : right;
+    const long long b = bottom == -1 ? static_cast<long long>(y) + bitmap.Height() : bottom;
+    backBuffer_.DrawBitmap({x, y, ClampPlanCoordinate(r), ClampPlanCoordinate(b)}, bitmap, true);
 }
 
 void DDXDraw::SetPen(Colour colour, PenStyle style, int width) {

@@ -221,7 +221,9 @@ void Canvas::Polyline(std::span<const PlanPoint> points) {
 void Canvas::FillRect(const PlanRect& rect, const Brush& brush) {
     if (!impl_ || rect.IsEmpty() || brush.style == BrushStyle::Hollow) return;
     QPainter& p = *impl_->painter;
-    const QRect r(rect.left, rect.top, rect.Width(), rect.Height());
+    const PlanRect c{ClampPlanCoordinate(rect.left), ClampPlanCoordinate(rect.top),
+                     ClampPlanCoordinate(rect.right), ClampPlanCoordinate(rect.bottom)};
+    const QRect r(c.left, c.top, c.Width(), c.Height());
     if (IsHatched(brush)) p.fillRect(r, Qt::white);
     p.fillRect(r, ToQBrush(brush));
 }
@@ -248,7 +250,9 @@ void Canvas::FrameRegion(const Region& region, int width, int height) {
     FillRegion(region.Subtracted(inner));
 }
 
-void Canvas::DrawBitmap(const PlanRect& dest, const Bitmap& bitmap, bool maskTransparent) {
+void Canvas::DrawBitmap(const PlanRect& rect, const Bitmap& bitmap, bool maskTransparent) {
+    const PlanRect dest{ClampPlanCoordinate(rect.left), ClampPlanCoordinate(rect.top),
+                        ClampPlanCoordinate(rect.right), ClampPlanCoordinate(rect.bottom)};
     if (!impl_ || bitmap.IsEmpty() || dest.IsEmpty()) return;
     QImage& image = impl_->image;
     const int left = std::max(dest.left, 0), right = std::min(dest.right, image.width());
@@ -263,14 +267,18 @@ void Canvas::DrawBitmap(const PlanRect& dest, const Bitmap& bitmap, bool maskTra
     // Source byte offset of every destination column, worked out once.
     std::vector<int> columns(right - left);
     for (int x = left; x < right; ++x) {
-        const int sx = sameSize ? x - dest.left : static_cast<int>((x - dest.left) * bitmap.Width() / dw);
+        const int sx = sameSize
+                           ? x - dest.left
+                           : static_cast<int>((static_cast<long long>(x) - dest.left) * bitmap.Width() / dw);
         columns[x - left] = sx * 3;
     }
     uchar* bits = image.bits();
     const qsizetype bytesPerLine = image.bytesPerLine();
     const int n = right - left;
     for (int y = top; y < bottom; ++y) {
-        const int sy = sameSize ? y - dest.top : static_cast<int>((y - dest.top) * bitmap.Height() / dh);
+        const int sy = sameSize
+                           ? y - dest.top
+                           : static_cast<int>((static_cast<long long>(y) - dest.top) * bitmap.Height() / dh);
         const std::uint8_t* src = bitmap.ScanLine(sy);
         auto* row = reinterpret_cast<std::uint32_t*>(bits + y * bytesPerLine) + left;
         if (sameSize) {

@@ -21,7 +21,9 @@ const QRegion& EmptyQRegion() {
     return empty;
 }
 
-QRect ToQRect(const PlanRect& r) {
+QRect ToQRect(const PlanRect& rect) {
+    const PlanRect r{ClampPlanCoordinate(rect.left), ClampPlanCoordinate(rect.top),
+                     ClampPlanCoordinate(rect.right), ClampPlanCoordinate(rect.bottom)};
     return r.IsEmpty() ? QRect() : QRect(r.left, r.top, r.Width(), r.Height());
 }
 
@@ -201,7 +203,7 @@ Region Region::Combine(const Region& a, const Region& b, RegionCombine mode) {
 }
 
 void Region::Offset(int dx, int dy) {
-    if (impl_) impl_->region.translate(dx, dy);
+    if (impl_) impl_->region.translate(ClampPlanCoordinate(dx), ClampPlanCoordinate(dy));
 }
 
 Region Region::Translated(int dx, int dy) const {

@@ -3,6 +3,8 @@
 // the way the plan's hit tests need them. Rectangles are half-open (right and bottom excluded).
 // A default-constructed region is "missing": a valid value that every operation treats as empty.
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -18,11 +20,25 @@ struct PlanPoint {
 // left/top included, right/bottom excluded; empty when right <= left or bottom <= top.
 struct PlanRect {
     int left = 0, top = 0, right = 0, bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
+    // Computed wide so that no pair of ints overflows; held to the int range.
+    int Width() const { return Span(left, right); }
+    int Height() const { return Span(top, bottom); }
     bool IsEmpty() const { return right <= left || bottom <= top; }
     friend bool operator==(const PlanRect&, const PlanRect&) = default;
+
+private:
+    static int Span(int from, int to) {
+        const long long d = static_cast<long long>(to) - from;
+        return static_cast<int>(std::clamp<long long>(d, INT_MIN, INT_MAX));
+    }
 };
+
+// Regions and the canvas hold coordinates to ±kPlanCoordinateLimit, so that sums and differences
+// of coordinates from damaged input never overflow.
+inline constexpr int kPlanCoordinateLimit = 1 << 28;
+inline int ClampPlanCoordinate(long long v) {
+    return static_cast<int>(std::clamp<long long>(v, -kPlanCoordinateLimit, kPlanCoordinateLimit));
+}
 
 enum class PolygonFill { Alternate, Winding };
 enum class RegionCombine { Intersection, Union, Difference };
@@ -37,6 +53,7 @@ public:
     Region& operator=(Region&& other) noexcept;
 
     static Region Empty();
+    // Corners held to ±kPlanCoordinateLimit.
     static Region Rectangle(const PlanRect& rect);
     static Region Rectangle(int left, int top, int right, int bottom) {
         return Rectangle(PlanRect{left, top, right, bottom});
@@ -58,7 +75,7 @@ public:
     Region United(const Region& other) const { return Combine(*this, other, RegionCombine::Union); }
     Region Subtracted(const Region& other) const { return Combine(*this, other, RegionCombine::Difference); }
 
-    // Moves the region; a missing region stays missing.
+    // Moves the region (the offsets held to ±kPlanCoordinateLimit); a missing region stays missing.
     void Offset(int dx, int dy);
     Region Translated(int dx, int dy) const;
 

@@ -315,3 +315,29 @@ TEST(DDXDraw, DrawBitmapMasksTheTransparentColour) {
 
 }  // namespace
 }  // namespace ardelio
+
+namespace ardelio {
+namespace {
+
+TEST(DDXDraw, AbsurdCoordinatesAreHarmless) {
+    // Damaged project data can put anything into the plan; drawing must stay defined.
+    DDXDraw draw(80, 60, nullptr);
+    draw.BeginFrame();
+    draw.SetPen(colours::Red, PenStyle::Dot, 1);
+    draw.SetBrush(colours::Blue, 3);
+    const std::vector<PlanPoint> wild = {{-2000000000, -2000000000}, {2000000000, 5}, {7, 2000000000}};
+    draw.Polygon(wild);
+    draw.MoveTo(-2147483647, 3);
+    draw.LineTo(2147483647, 40);
+    draw.FrameRegion(Region::Rectangle(-2000000000, -2000000000, 2000000000, 2000000000), 1000000);
+    Bitmap red(10, 10, colours::Red);
+    draw.DrawBitmap(-2000000000, -2000000000, 2000000000, 2000000000, red);
+    draw.DrawBitmap(5, 5, 2147483647, -1, red);
+    EXPECT_TRUE(draw.EndFrame());
+    EXPECT_EQ(draw.BackBuffer().Pixel(40, 30), colours::Red);  // the stretched bitmap covers the surface
+    EXPECT_EQ(Region::Rectangle(-2000000000, 0, 2000000000, 1).BoundingBox().Width(),
+              2 * kPlanCoordinateLimit);
+}
+
+}  // namespace
+}  // namespace ardelio
