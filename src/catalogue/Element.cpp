@@ -166,8 +166,9 @@ std::string TElement::LocateFile(FileKind kind) {
     TElementDaneBazowe* data = BaseData();
     if (data->folder.empty() || data->path.empty()) return {};
     const std::string name = Slashes(ChangeFileExt(data->path, lookup.extension));
-    const std::string relative = std::string(lookup.subfolder) + "/" + name;
     // A path from the catalogue that leads elsewhere means the element has no such file.
+    if (!SafeJoin(data->folder, name)) return {};
+    const std::string relative = std::string(lookup.subfolder) + "/" + name;
     const auto local = SafeJoin(data->folder, relative);
     if (!local) return {};
     if (auto found = FindFileIgnoringCase(data->folder, relative)) return *found;
@@ -236,6 +237,7 @@ std::unique_ptr<Bitmap> TElement::LoadLargePreview() {
     TElementDaneBazowe* data = BaseData();
     if (data->folder.empty() || data->path.empty()) return nullptr;
     const std::string name = Slashes(ChangeFileExt(data->path, ".jpg"));
+    if (!SafeJoin(data->folder, name)) return nullptr;
     const std::string relative = "bigpreview/" + name;
     const auto local = SafeJoin(data->folder, relative);
     if (!local) return nullptr;
