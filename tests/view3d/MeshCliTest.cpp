@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "MeshTestSupport.h"
+#include "view3d/DwxWriter.h"
+
+namespace ardelio {
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    std::string out;
+};
+
+Result RunCli(const std::string& arguments) {
+    const std::string cli = std::string(ARDELIO_BINARY_DIR) + "/src/cli/ardelio-cli";
+    Result result;
+    if (!std::filesystem::exists(cli)) return result;
+    FILE* pipe = popen(("'" + cli + "' " + arguments + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return result;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        result.out += buffer;
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+TEST(MeshCli, ModelInfoPrintsVersionSizeAndLayers) {
+    const auto dir = std::filesystem::temp_directory_path() / "ardelio-mesh-cli";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "szafka.dwx").string();
+
+    TObject3D model;
+    auto* body = model.AddLayer();
+    body->SetName("korpus");
+    body->parameters.colour = Vector3f{1, 128 / 255.0f, 0};
+    testing::AddBox(*body, 0, 0, 0, 600, 500, 850);
+    body->faces[0]->vertices[1].edge = false;
+    body->faces[3]->vertices[2].edge = false;
+    auto* glass = model.AddLayer();
+    glass->SetName("szyba-S");
+    glass->AddQuad(testing::P(0, 0, 0), testing::P(300, 0, 0), testing::P(300, 0, 400),
+                   testing::P(0, 0, 400));
+    ASSERT_TRUE(SaveDwxFile(model, path, true));
+
+    const Result info = RunCli("model info '" + path + "'");
+    if (info.exitCode == -1) GTEST_SKIP() << "ardelio-cli is not built";
+    EXPECT_EQ(info.exitCode, 0);
+    EXPECT_EQ(info.out, "file: " + path +
+                            "\nversion: 201\nsize: 600.0 500.0 850.0\nlayers: 2\n"
+                            "layer 0: name=korpus colour=255,128,0 faces=6 area=2470000 hidden-edges=2\n"
+                            "layer 1: name=szyba-S colour=0,0,0 faces=1 area=120000 hidden-edges=0\n");
+
+    EXPECT_EQ(RunCli("model info '" + (dir / "brak.dwx").string() + "'").exitCode, 1);
+    EXPECT_EQ(RunCli("model info").exitCode, 2);
+    EXPECT_EQ(RunCli("model list x").exitCode, 2);
+}
+
+}  // namespace
+}  // namespace ardelio
