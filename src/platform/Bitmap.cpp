@@ -20,8 +20,14 @@ void PutPixel(std::uint8_t* p, Colour c) {
 }
 
 // Clips rect to 0..width × 0..height.
+// Clips left..right × top..bottom (wide, so callers may add without overflow) to the bitmap.
+PlanRect Clip(long long left, long long top, long long right, long long bottom, int width, int height) {
+    return {static_cast<int>(std::max(left, 0LL)), static_cast<int>(std::max(top, 0LL)),
+            static_cast<int>(std::clamp(right, 0LL, static_cast<long long>(width))),
+            static_cast<int>(std::clamp(bottom, 0LL, static_cast<long long>(height)))};
+}
 PlanRect Clip(const PlanRect& r, int width, int height) {
-    return {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width), std::min(r.bottom, height)};
+    return Clip(r.left, r.top, r.right, r.bottom, width, height);
 }
 
 }  // namespace
@@ -77,7 +83,9 @@ void Bitmap::FillRect(const PlanRect& rect, Colour colour) {
 
 void Bitmap::Draw(int x, int y, const Bitmap& src) {
     if (&src == this) return;
-    const PlanRect r = Clip({x, y, x + src.width_, y + src.height_}, width_, height_);
+    const PlanRect r = Clip(x, y, static_cast<long long>(x) + src.width_,
+                            static_cast<long long>(y) + src.height_, width_, height_);
+    if (r.IsEmpty()) return;
     for (int row = r.top; row < r.bottom; ++row) {
         std::memcpy(ScanLine(row) + r.left * 3, src.ScanLine(row - y) + (r.left - x) * 3, r.Width() * 3u);
     }
@@ -86,13 +94,14 @@ void Bitmap::Draw(int x, int y, const Bitmap& src) {
 void Bitmap::StretchDraw(const PlanRect& rect, const Bitmap& src) {
     if (src.IsEmpty() || rect.IsEmpty() || &src == this) return;
     const PlanRect r = Clip(rect, width_, height_);
-    const long long w = rect.Width(), h = rect.Height();
+    const long long w = static_cast<long long>(rect.right) - rect.left;
+    const long long h = static_cast<long long>(rect.bottom) - rect.top;
     for (int y = r.top; y < r.bottom; ++y) {
-        const int sy = static_cast<int>((y - rect.top) * static_cast<long long>(src.height_) / h);
+        const int sy = static_cast<int>((y - static_cast<long long>(rect.top)) * src.height_ / h);
         const std::uint8_t* srow = src.ScanLine(sy);
         std::uint8_t* drow = ScanLine(y);
         for (int x = r.left; x < r.right; ++x) {
-            const int sx = static_cast<int>((x - rect.left) * static_cast<long long>(src.width_) / w);
+            const int sx = static_cast<int>((x - static_cast<long long>(rect.left)) * src.width_ / w);
             std::memcpy(drow + x * 3, srow + sx * 3, 3);
         }
     }

@@ -262,7 +262,8 @@ void Canvas::DrawBitmap(const PlanRect& rect, const Bitmap& bitmap, bool maskTra
     const std::uint32_t key = (std::uint32_t(RedOf(bitmap.transparentColour)) << 16) |
                               (std::uint32_t(GreenOf(bitmap.transparentColour)) << 8) |
                               BlueOf(bitmap.transparentColour);
-    const long long dw = dest.Width(), dh = dest.Height();
+    const long long dw = static_cast<long long>(dest.right) - dest.left,
+                    dh = static_cast<long long>(dest.bottom) - dest.top;
     const bool sameSize = dw == bitmap.Width() && dh == bitmap.Height();
     // Source byte offset of every destination column, worked out once.
     std::vector<int> columns(right - left);

@@ -166,3 +166,21 @@ TEST(Lanczos3, SeparableInTwoDimensions) {
 
 }  // namespace
 }  // namespace ardelio
+
+namespace ardelio {
+namespace {
+
+TEST(Bitmap, AbsurdPlacesAreHarmless) {
+    Bitmap canvas(8, 8, colours::White);
+    const Bitmap red(4, 4, colours::Red);
+    canvas.Draw(2147483647, 2147483647, red);
+    canvas.Draw(-2147483647 - 1, 0, red);
+    EXPECT_EQ(canvas, Bitmap(8, 8, colours::White));
+    canvas.StretchDraw({-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647}, red);
+    EXPECT_EQ(canvas, Bitmap(8, 8, colours::Red));
+    canvas.FillRect({-2147483647 - 1, 0, 2147483647, 1}, colours::Blue);
+    EXPECT_EQ(canvas.Pixel(7, 0), colours::Blue);
+}
+
+}  // namespace
+}  // namespace ardelio
