@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "GlobalClasses/ByteStream.h"
 #include "GlobalClasses/Geometry.h"
 #include "GlobalClasses/PlanPoint.h"
 #include "catalogue/Element.h"
@@ -190,11 +191,18 @@ public:
     PlanRange PlanRangeY(const DDXDraw* surface) const;
     static std::unique_ptr<TVirtualGridCreator> NewGridCreator();
 
+    // The walls block of a project file. Loading replaces the segments; each segment's band
+    // textures wait in pendingTextures. False for a missing stream, and when loading, for a block
+    // that ends before its walls do (what was read stays).
+    bool SaveToStream(ByteStream* stream) const;
+    bool LoadFromStream(ByteStream* stream);
+
 private:
     struct PlanPlacement {
         float scale, offsetX, offsetY;
     };
     PlanRange PlanRange1(const DDXDraw* surface, float maximum, int side) const;
+    bool ReadSegments(ByteStream& stream);
 
     std::optional<PlanPlacement> lastPlacement_;  // of the last DrawPlan
 };
