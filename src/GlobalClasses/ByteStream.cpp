@@ -31,13 +31,15 @@ FileStream::~FileStream() {
 bool FileStream::Open(const std::string& path, Mode mode) {
     Close();
     file_ = std::fopen(path.c_str(), mode == Mode::Read ? "rb" : "wb");
+    writing_ = mode == Mode::Write;
     failed_ = false;
     return file_ != nullptr;
 }
 
 bool FileStream::Close() {
     if (!file_) return !failed_;
-    bool ok = !failed_ && std::fflush(file_) == 0 && ::fsync(fileno(file_)) == 0;
+    // What was written must be on the disk before a rename makes it the file of record.
+    bool ok = !failed_ && (!writing_ || (std::fflush(file_) == 0 && ::fsync(fileno(file_)) == 0));
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
     failed_ = !ok;

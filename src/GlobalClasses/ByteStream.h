@@ -88,6 +88,7 @@ public:
 
 private:
     std::FILE* file_ = nullptr;
+    bool writing_ = false;
     bool failed_ = false;
 };
 
