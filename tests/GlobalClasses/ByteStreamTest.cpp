@@ -120,7 +120,13 @@ TEST(ByteStream, WriteFileAtomicallyReplacesOrKeepsTheOldFile) {
 }
 
 TEST(ByteStream, WriteFileAtomicallyInAReadOnlyFolderKeepsTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    // /proc takes no new files even from root, who may write into any read-only folder of ours.
+    const std::string old = ReadWhole("/proc/version");
+    ASSERT_FALSE(old.empty());
+    EXPECT_FALSE(WriteFileAtomically("/proc/version", "new", 3));
+    EXPECT_EQ(ReadWhole("/proc/version"), old);
+    if (::geteuid() == 0) return;
+
     const TempFolder folder;
     const std::filesystem::path sub = folder.Path() / "locked";
     std::filesystem::create_directory(sub);
