@@ -7,6 +7,7 @@
 
 #include "GlobalClasses/UtilFunctions.h"
 #include "view3d/DebugOutput.h"
+#include "view3d/SmoothNormals.h"
 #include "view3d/TextCase.h"
 #include "view3d/TextureManager.h"
 
@@ -193,13 +194,9 @@ void TObject3DLayer::SetSmoothNormals() {
     });
 
     auto normalOf = [&](int k) -> Point3& { return faces[k / 4]->vertexNormals[k % 4]; };
-    const float threshold = parameters.smoothThreshold;
-    // The group's normals are worked on in a small array and stored back once.
-    struct Normal {
-        double x, y, z;
-    };
-    std::vector<Normal> group;
-    std::vector<std::size_t> remembered;
+    // Beyond this many corners at one position the pairwise walk would take minutes.
+    constexpr std::size_t kLargeGroup = 64;
+    std::vector<CornerNormal> group;
     for (std::size_t begin = 0; begin < corners.size();) {
         std::size_t end = begin + 1;
         while (end < corners.size() && !before(corners[begin], corners[end]))
@@ -210,37 +207,13 @@ void TObject3DLayer::SetSmoothNormals() {
                 const Point3& n = normalOf(corners[m].k);
                 group.push_back({n.x, n.y, n.z});
             }
-            for (std::size_t p = 0; p < group.size(); ++p) {
-                const Normal np = group[p];
-                Normal t = np;
-                remembered.clear();
-                for (std::size_t q = 0; q < group.size(); ++q) {
-                    const Normal& nq = group[q];
-                    const float c = static_cast<float>(nq.x * np.x + nq.y * np.y + nq.z * np.z);
-                    if (c <= 1.01f && c >= threshold) {
-                        t.x += nq.x;
-                        t.y += nq.y;
-                        t.z += nq.z;
-                        remembered.push_back(q);
-                    }
-                }
-                if (remembered.empty()) continue;
-                const double count = static_cast<double>(remembered.size());
-                t.x /= count;
-                t.y /= count;
-                t.z /= count;
-                const double length = std::sqrt(t.x * t.x + t.y * t.y + t.z * t.z);
-                if (length != 0) {
-                    t.x /= length;
-                    t.y /= length;
-                    t.z /= length;
-                }
-                for (std::size_t q : remembered)
-                    group[q] = t;
-            }
+            if (group.size() > kLargeGroup)
+                SmoothGroupNormalsByClass(group, parameters.smoothThreshold);
+            else
+                SmoothGroupNormals(group, parameters.smoothThreshold);
             for (std::size_t m = begin; m < end; ++m) {
                 Point3& n = normalOf(corners[m].k);
-                const Normal& g = group[m - begin];
+                const CornerNormal& g = group[m - begin];
                 n.x = g.x;
                 n.y = g.y;
                 n.z = g.z;
