@@ -313,7 +313,13 @@ void TWallSegment::TrimTile(std::unique_ptr<TFace3D>& quad, int& count, std::str
     count = 0;
     if (!quad) return;
     Point3* q = quad->vertices;
-    const Point3 n = quad->normal;
+    Point3 n = quad->normal;
+    if (n.x == 0 && n.y == 0 && n.z == 0) {
+        // A quad handed in before its normal was worked out.
+        TFace3D copy = *quad;
+        copy.ComputeNormal();
+        n = copy.normal;
+    }
 
     // The wall's ends: the lines across the wall through start and end.
     const auto cutAt = [&](const Point3& wallPoint, const Point3& otherEnd) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "GlobalClasses/ByteStream.h"
 #include "RoomTestSupport.h"
@@ -109,6 +110,29 @@ TEST(WallsStream, DamagedBlocks) {
     EXPECT_EQ(loaded.Count(), 0);
     EXPECT_FALSE(loaded.LoadFromStream(nullptr));
     EXPECT_FALSE(room.SaveToStream(nullptr));
+}
+
+}  // namespace
+}  // namespace ardelio
+
+namespace ardelio {
+namespace {
+
+// The fuzzer's seeds are written by a script of their own: they must read as the program writes.
+TEST(WallsStream, FuzzSeedsRead) {
+    const std::filesystem::path folder = std::filesystem::path(ARDELIO_SOURCE_DIR) / "fuzz/room/corpus_walls";
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(ReadFileBytes(entry.path().string(), bytes));
+        MemoryStream stream(std::move(bytes));
+        TWalls room;
+        EXPECT_TRUE(room.LoadFromStream(&stream)) << entry.path();
+        EXPECT_EQ(stream.Position(), stream.Size()) << entry.path();
+        EXPECT_GE(room.Count(), 4) << entry.path();
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 6);
 }
 
 }  // namespace
