@@ -219,7 +219,7 @@ TEST(Walls, FloorPolygonMarksEveryOutlineEdge) {
             boundaryEdges += face.vertices[i].edge;
     }
     EXPECT_NEAR(area, 3000.0 * 2000.0, 10);  // Heron on floats
-    EXPECT_EQ(boundaryEdges, 4);  // the diagonal is the only inner edge
+    EXPECT_EQ(boundaryEdges, 4);             // the diagonal is the only inner edge
 
     BuildRoomShape(room, 1, {450, 450, 250, 250, 0});
     EXPECT_EQ(room.FloorPolygon().size(), 4u);
