@@ -391,36 +391,8 @@ bool FlatTextParser::LoadDecompressed(std::vector<std::uint8_t> bytes) {
     return true;
 }
 
-void FlatTextParser::Parse() {
-    datePending_ = valuePending_ = false;
-    if (text_.size() < 2) return;
-    // Room for a typical database's records and values; pages never touched cost nothing.
-    values_.reserve(text_.size() / 16 + 16);
-    recordValues_.reserve(text_.size() / 128 + 16);
-    const std::uint8_t* data = text_.data();
-    // The last byte is never examined.
-    const std::size_t end = text_.size() - 1;
-    std::size_t segment = 0;
-    for (std::size_t block = 0; block < end; block += 64) {
-        // Texts are only shortened in place, never moved across a delimiter, so the mask holds.
-        std::uint64_t delimiters = DelimiterMask(data + block, std::min<std::size_t>(64, end - block));
-        while (delimiters != 0) {
-            const std::size_t pos = block + static_cast<std::size_t>(__builtin_ctzll(delimiters));
-            delimiters &= delimiters - 1;
-            if (pos > segment) {
-                if (data[pos] != '<') {
-                    if (data[segment] != '/') OnTag(segment, pos);
-                } else if (datePending_ || valuePending_) {
-                    OnText(segment, pos, !HasSpecial(data, segment, pos, text_.size()));
-                }
-            }
-            segment = pos + 1;
-        }
-    }
-}
-
 // A text reached while a date or a value waits; simple when it holds no special byte.
-void FlatTextParser::OnText(std::size_t begin, std::size_t end, bool simple) {
+[[gnu::always_inline]] inline void FlatTextParser::OnText(std::size_t begin, std::size_t end, bool simple) {
     std::uint8_t* data = text_.data();
     std::size_t out = end;
     if (!simple) {
@@ -444,7 +416,7 @@ void FlatTextParser::OnText(std::size_t begin, std::size_t end, bool simple) {
         AppendSplit(values_, begin, out);
 }
 
-void FlatTextParser::OnTag(std::size_t begin, std::size_t end) {
+[[gnu::always_inline]] inline void FlatTextParser::OnTag(std::size_t begin, std::size_t end) {
     const std::uint8_t* tag = text_.data();
     if (tag[begin] == '/') return;
     TagScan scan;
@@ -472,6 +444,34 @@ void FlatTextParser::OnTag(std::size_t begin, std::size_t end) {
         // Later records' names are never read: only the first record's are kept.
         if (records == 1) AppendSplit(names_, name.offset, name.offset + name.length);
         valuePending_ = true;
+    }
+}
+
+void FlatTextParser::Parse() {
+    datePending_ = valuePending_ = false;
+    if (text_.size() < 2) return;
+    // Room for a typical database's records and values; pages never touched cost nothing.
+    values_.reserve(text_.size() / 16 + 16);
+    recordValues_.reserve(text_.size() / 128 + 16);
+    const std::uint8_t* data = text_.data();
+    // The last byte is never examined.
+    const std::size_t end = text_.size() - 1;
+    std::size_t segment = 0;
+    for (std::size_t block = 0; block < end; block += 64) {
+        // Texts are only shortened in place, never moved across a delimiter, so the mask holds.
+        std::uint64_t delimiters = DelimiterMask(data + block, std::min<std::size_t>(64, end - block));
+        while (delimiters != 0) {
+            const std::size_t pos = block + static_cast<std::size_t>(__builtin_ctzll(delimiters));
+            delimiters &= delimiters - 1;
+            if (pos > segment) {
+                if (data[pos] != '<') {
+                    if (data[segment] != '/') OnTag(segment, pos);
+                } else if (datePending_ || valuePending_) {
+                    OnText(segment, pos, !HasSpecial(data, segment, pos, text_.size()));
+                }
+            }
+            segment = pos + 1;
+        }
     }
 }
 
