@@ -1,5 +1,6 @@
 #include "catalogue/ElemBase.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <unordered_map>
@@ -49,7 +50,12 @@ std::string_view Raw(const FlatTextParser& engine, int field, int row) {
 }
 
 std::string Utf8(const FlatTextParser& engine, int field, int row) {
-    return field < 0 ? std::string() : Cp1250ToUtf8(engine.ValueBytes(field, row));
+    if (field < 0) return {};
+    const std::string_view bytes = engine.ValueBytes(field, row);
+    // Most values are plain ASCII, the same in both encodings.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(bytes);
+    return Cp1250ToUtf8(bytes);
 }
 
 bool EqualsAsciiIgnoringCase(std::string_view a, std::string_view b) {
@@ -203,9 +209,12 @@ void TElemBase::ReadGroups(FlatTextParser& engine) {
     engine.ReleaseTable();
 }
 
+// The tables are read in file order, where their values lie one after another in memory, and
+// put in their sorted order afterwards: reading rows in sorted order jumps all over a large
+// database. The sort is stable, so rows with equal keys keep their file order.
+
 void TElemBase::ReadElements(FlatTextParser& engine) {
     if (engine.SelectTable("ELEMENTY")) {
-        engine.SortBy("NAME", false);
         int active = engine.FieldIndex("AKTYWNY");
         if (active < 0) active = engine.FieldIndex("ACTIVE");
         const int parent = engine.FieldIndex("PARENTID"), id = engine.FieldIndex("ID"),
@@ -216,6 +225,12 @@ void TElemBase::ReadElements(FlatTextParser& engine) {
                   dimensions = engine.FieldIndex("WYMIARY"), price = engine.FieldIndex("CENA");
         std::error_code error;
         const bool folderExists = fs::is_directory(dataFolder_, error);
+        struct Read {
+            std::string_view key;  // NAME as the file has it
+            TElement* element;
+        };
+        std::vector<Read> read;
+        read.reserve(static_cast<std::size_t>(engine.RecordCount()));
         for (int row = 0; row < engine.RecordCount(); ++row) {
             if (EqualsAsciiIgnoringCase(Raw(engine, active, row), "FALSE")) continue;
             auto element = std::make_unique<TElement>(identity_);
@@ -242,36 +257,48 @@ void TElemBase::ReadElements(FlatTextParser& engine) {
             cena = cena.substr(0, cena.find(' '));
             data.price = static_cast<float>(StrToFloatDef(cena, 0));
             data.databaseChecksum = checksum_;
-            elements_.Add(element.release());
+            std::string_view key = Raw(engine, name, row);
+            read.push_back({key.substr(0, key.find('\0')), element.release()});
         }
+        std::stable_sort(read.begin(), read.end(),
+                         [](const Read& a, const Read& b) { return a.key < b.key; });
+        for (const Read& r : read)
+            elements_.Add(r.element);
     }
     engine.ReleaseTable();
 }
 
 void TElemBase::ReadTextures(FlatTextParser& engine) {
     if (engine.SelectTable("TEKSTURY")) {
-        engine.SortBy("ID", true);
         const int id = engine.FieldIndex("ID"), path = engine.FieldIndex("PATH"),
                   name = engine.FieldIndex("NAME"), w = engine.FieldIndex("W"), h = engine.FieldIndex("H"),
                   group = engine.FieldIndex("GROUPT");
-        textures_.reserve(static_cast<std::size_t>(engine.RecordCount()));
+        const std::string pictures = dataFolder_ + "kolory", previews = dataFolder_ + "kolory/preview";
+        std::vector<std::pair<double, std::unique_ptr<TTeksturaElementu>>> read;
+        read.reserve(static_cast<std::size_t>(engine.RecordCount()));
         for (int row = 0; row < engine.RecordCount(); ++row) {
+            const std::string_view idBytes = Raw(engine, id, row);
             if (Raw(engine, path, row).empty()) continue;
             auto texture = std::make_unique<TTeksturaElementu>();
-            texture->ID = StrToIntDef(Raw(engine, id, row), -1);
+            texture->ID = StrToIntDef(idBytes, -1);
             std::string stem = Utf8(engine, path, row);
             std::replace(stem.begin(), stem.end(), '\\', '/');
             // A PATH that leads outside the data folder leaves the texture without pictures.
-            texture->picturePath = SafeJoin(dataFolder_ + "kolory", stem + ".jpg").value_or("");
-            texture->previewPath = SafeJoin(dataFolder_ + "kolory/preview", stem + ".jpg").value_or("");
+            texture->picturePath = SafeJoin(pictures, stem + ".jpg").value_or("");
+            texture->previewPath = SafeJoin(previews, stem + ".jpg").value_or("");
             texture->name = Utf8(engine, name, row);
             std::replace(texture->name.begin(), texture->name.end(), '_', ' ');
             texture->width = static_cast<float>(StrToIntDef(Raw(engine, w, row), 0));
             texture->height = static_cast<float>(StrToIntDef(Raw(engine, h, row), 0));
             texture->group = std::string(TrimBlanks(Utf8(engine, group, row)));
             if (texture->group.empty()) texture->group = DerivedTextureGroup(texture->name);
-            textures_.push_back(std::move(texture));
+            read.emplace_back(StrToFloatDef(idBytes, -1), std::move(texture));
         }
+        std::stable_sort(read.begin(), read.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        textures_.reserve(read.size());
+        for (auto& [key, texture] : read)
+            textures_.push_back(std::move(texture));
     }
     engine.ReleaseTable();
 }
@@ -283,77 +310,97 @@ void TElemBase::ReadTextureLinks(FlatTextParser& engine) {
         engine.ReleaseTable();
         return;
     }
-    engine.SortBy("OBJECTID", true);
     const int objectField = engine.FieldIndex("ObjectID"), textureField = engine.FieldIndex("TextureID"),
               layerField = engine.FieldIndex("LayerName"), defaultField = engine.FieldIndex("Default");
 
-    // Identifier look-ups as FindElement and FindTexture answer them, without a scan per row.
-    std::unordered_map<int, TElement*> elementsById;
-    elementsById.reserve(static_cast<std::size_t>(elements_.Count()));
-    for (TElement* element : elements_)
-        elementsById.emplace(element->BaseData()->ID, element);
-    std::unordered_map<int, TTeksturaElementu*> texturesById;
-    texturesById.reserve(textures_.size());
-    for (const auto& texture : textures_)
-        texturesById.emplace(texture->ID, texture.get());
-    auto elementById = [&](int objectId) -> TElement* {
-        if (objectId >= 0 && objectId < elements_.Count() &&
-            elements_.Item(objectId)->BaseData()->ID == objectId)
-            return elements_.Item(objectId);
-        const auto it = elementsById.find(objectId);
-        return it == elementsById.end() ? nullptr : it->second;
+    // One texture of a row: the rows are read first, in file order, then walked sorted by ObjectID.
+    struct Link {
+        double key;
+        int objectId;
+        int textureId;
+        int layer;  // into layers
+        bool isDefault;
     };
-    auto textureById = [&](int textureId) -> TTeksturaElementu* {
-        if (textureId >= 0 && textureId < static_cast<int>(textures_.size()) &&
-            textures_[static_cast<std::size_t>(textureId)]->ID == textureId)
-            return textures_[static_cast<std::size_t>(textureId)].get();
-        const auto it = texturesById.find(textureId);
-        return it == texturesById.end() ? nullptr : it->second;
-    };
-
-    int lastObjectId = 0;
-    TElement* lastElement = nullptr;
-    bool haveObject = false;
-    int lastTextureId = 0;
-    TTeksturaElementu* lastTexture = nullptr;
-    bool haveTexture = false;
-    auto link = [&](int objectId, int textureId, const std::string& layer, bool isDefault) {
-        if (!haveObject || objectId != lastObjectId) {
-            lastObjectId = objectId;
-            lastElement = elementById(objectId);
-            haveObject = true;
-        }
-        if (!haveTexture || textureId != lastTextureId) {
-            lastTextureId = textureId;
-            lastTexture = textureById(textureId);
-            haveTexture = true;
-        }
-        if (lastElement) {
-            if (lastTexture) lastElement->ObjectTextures().AddTexture(lastTexture, isDefault, layer);
-        } else {
-            layerLinks_.push_back(
-                std::make_unique<TLayersLink>(TLayersLink{objectId, textureId, layer, isDefault}));
-        }
-    };
-
+    std::vector<Link> links;
+    links.reserve(static_cast<std::size_t>(engine.RecordCount()) * (listForm ? 2 : 1));
+    std::vector<std::string> layers;
+    std::string_view lastLayerBytes;
     for (int row = 0; row < engine.RecordCount(); ++row) {
-        const int objectId = StrToIntDef(Raw(engine, objectField, row), -1);
-        std::string layer = Utf8(engine, layerField, row);
-        if (TrimBlanks(layer).empty()) layer = "*";
+        const std::string_view objectBytes = Raw(engine, objectField, row);
+        const double key = StrToFloatDef(objectBytes, -1);
+        const int objectId = StrToIntDef(objectBytes, -1);
+        // Layer names repeat from row to row: converted once per change.
+        const std::string_view layerBytes = Raw(engine, layerField, row);
+        if (layers.empty() || layerBytes != lastLayerBytes) {
+            std::string layer = Utf8(engine, layerField, row);
+            if (TrimBlanks(layer).empty()) layer = "*";
+            layers.push_back(std::move(layer));
+            lastLayerBytes = layerBytes;
+        }
+        const int layer = static_cast<int>(layers.size()) - 1;
         if (listForm) {
             std::string_view ids = Raw(engine, textureField, row);
             bool first = true;
             for (std::size_t semicolon; (semicolon = ids.find(';')) != std::string_view::npos;
                  ids.remove_prefix(semicolon + 1)) {
-                link(objectId, StrToIntDef(ids.substr(0, semicolon), -1), layer, first);
+                links.push_back({key, objectId, StrToIntDef(ids.substr(0, semicolon), -1), layer, first});
                 first = false;
             }
         } else {
-            link(objectId, StrToIntDef(Raw(engine, textureField, row), -1), layer,
-                 EqualsAsciiIgnoringCase(TrimBlanks(Raw(engine, defaultField, row)), "TRUE"));
+            links.push_back({key, objectId, StrToIntDef(Raw(engine, textureField, row), -1), layer,
+                             EqualsAsciiIgnoringCase(TrimBlanks(Raw(engine, defaultField, row)), "TRUE")});
         }
     }
     engine.ReleaseTable();
+    std::stable_sort(links.begin(), links.end(), [](const Link& a, const Link& b) { return a.key < b.key; });
+
+    // Identifier look-ups as FindElement and FindTexture answer them, without a scan per row;
+    // the identifiers by position sit in flat arrays, not behind a pointer each.
+    std::vector<int> elementIds(static_cast<std::size_t>(elements_.Count()));
+    std::unordered_map<int, TElement*> elementsById;
+    elementsById.reserve(elementIds.size());
+    for (int i = 0; i < elements_.Count(); ++i) {
+        elementIds[static_cast<std::size_t>(i)] = elements_.Item(i)->BaseData()->ID;
+        elementsById.emplace(elementIds[static_cast<std::size_t>(i)], elements_.Item(i));
+    }
+    std::vector<int> textureIds(textures_.size());
+    std::unordered_map<int, TTeksturaElementu*> texturesById;
+    texturesById.reserve(textures_.size());
+    for (std::size_t i = 0; i < textures_.size(); ++i) {
+        textureIds[i] = textures_[i]->ID;
+        texturesById.emplace(textureIds[i], textures_[i].get());
+    }
+    auto elementById = [&](int objectId) -> TElement* {
+        if (objectId >= 0 && static_cast<std::size_t>(objectId) < elementIds.size() &&
+            elementIds[static_cast<std::size_t>(objectId)] == objectId)
+            return elements_.Item(objectId);
+        const auto it = elementsById.find(objectId);
+        return it == elementsById.end() ? nullptr : it->second;
+    };
+    auto textureById = [&](int textureId) -> TTeksturaElementu* {
+        if (textureId >= 0 && static_cast<std::size_t>(textureId) < textureIds.size() &&
+            textureIds[static_cast<std::size_t>(textureId)] == textureId)
+            return textures_[static_cast<std::size_t>(textureId)].get();
+        const auto it = texturesById.find(textureId);
+        return it == texturesById.end() ? nullptr : it->second;
+    };
+
+    // Consecutive rows of one element cost one look-up.
+    const Link* previous = nullptr;
+    TElement* element = nullptr;
+    TTeksturaElementu* texture = nullptr;
+    for (const Link& link : links) {
+        if (!previous || link.objectId != previous->objectId) element = elementById(link.objectId);
+        if (!previous || link.textureId != previous->textureId) texture = textureById(link.textureId);
+        previous = &link;
+        const std::string& layer = layers[static_cast<std::size_t>(link.layer)];
+        if (element) {
+            if (texture) element->ObjectTextures().AddTexture(texture, link.isDefault, layer);
+        } else {
+            layerLinks_.push_back(std::make_unique<TLayersLink>(
+                TLayersLink{link.objectId, link.textureId, layer, link.isDefault}));
+        }
+    }
 }
 
 std::unique_ptr<TElementLista> TElemBase::GetElements(std::string_view producer,
