@@ -142,18 +142,21 @@ void TMyOpenGL::CompileShadow() const {
     glScaled(1, 1, 0.05);
     glMultMatrixf(s.data());
     glDisable(GL_DEPTH_TEST);
-    // Only the stencil is written here: light and texture would cost time and change nothing.
+    // Only the stencil is written here, so light costs time and changes nothing; and a flattened
+    // face covers the same pixels from either side, so drawing each face once without culling
+    // marks exactly what the face and its reverse would mark with culling.
     glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
     for (const auto& object : objects) {
         if (!object->visible || !object->castsShadow) continue;
-        const bool oneSide = IsWall(*object) || singleSided;
         object->PushModelTransform();
         for (const auto& layer : object->layers)
-            layer->Draw(oneSide);
+            layer->Draw(true);
         glPopMatrix();
     }
     glPopMatrix();
 
+    glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilFunc(GL_EQUAL, 1, 1);
