@@ -2,10 +2,14 @@
 
 #include "GlobalClasses/TextTable.h"
 #include "app/MainWindow.h"
+#include "catalogue/SampleCatalogue.h"
+#include "platform/Paths.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromStdString(ardelio::Text(0)));
+    // On first start the data root gets the sample catalogues, so that no server is needed.
+    ardelio::InstallSampleCatalogueIfMissing(ardelio::DataRoot());
     ardelio::MainWindow window;
     window.show();
     return QApplication::exec();
