@@ -50,15 +50,16 @@ ModelBuilder& ModelBuilder::Ellipse(double cx, double cy, double z0, double z1, 
                                     int segments) {
     if (!layer_) Layer("KORPUS", RgbColour(200, 190, 170));
     segments = std::max(segments, 3);
-    auto at = [&](int i, double z) {
+    // Only the rims are drawn edges: the facets of a round body are no lines of it.
+    auto at = [&](int i, double z, bool edge) {
         const double a = 2 * std::numbers::pi * i / segments;
-        return Point3(cx + rx * std::cos(a), cy + ry * std::sin(a), z, true);
+        return Point3(cx + rx * std::cos(a), cy + ry * std::sin(a), z, edge);
     };
     const Point3 top(cx, cy, z1, false), bottom(cx, cy, z0, false);
     for (int i = 0; i < segments; ++i) {
-        layer_->AddQuad(at(i, z0), at(i + 1, z0), at(i + 1, z1), at(i, z1));
-        layer_->AddQuad(top, at(i, z1), at(i + 1, z1), at(i + 1, z1));
-        layer_->AddQuad(bottom, at(i + 1, z0), at(i, z0), at(i, z0));
+        layer_->AddQuad(at(i, z0, true), at(i + 1, z0, false), at(i + 1, z1, true), at(i, z1, false));
+        layer_->AddQuad(top, at(i, z1, true), at(i + 1, z1, false), at(i + 1, z1, false));
+        layer_->AddQuad(bottom, at(i + 1, z0, true), at(i, z0, false), at(i, z0, false));
     }
     return *this;
 }
