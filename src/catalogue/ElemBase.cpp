@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 #include <unordered_map>
 
@@ -327,8 +328,11 @@ void TElemBase::ReadTextureLinks(FlatTextParser& engine) {
     std::string_view lastLayerBytes;
     for (int row = 0; row < engine.RecordCount(); ++row) {
         const std::string_view objectBytes = Raw(engine, objectField, row);
-        const double key = StrToFloatDef(objectBytes, -1);
-        const int objectId = StrToIntDef(objectBytes, -1);
+        // The sort key is the number the engine would sort by; whole numbers need no second parse.
+        constexpr int kNotWhole = std::numeric_limits<int>::min();
+        const int whole = StrToIntDef(objectBytes, kNotWhole);
+        const int objectId = whole == kNotWhole ? -1 : whole;
+        const double key = whole == kNotWhole ? StrToFloatDef(objectBytes, -1) : whole;
         // Layer names repeat from row to row: converted once per change.
         const std::string_view layerBytes = Raw(engine, layerField, row);
         if (layers.empty() || layerBytes != lastLayerBytes) {
@@ -352,7 +356,10 @@ void TElemBase::ReadTextureLinks(FlatTextParser& engine) {
         }
     }
     engine.ReleaseTable();
-    std::stable_sort(links.begin(), links.end(), [](const Link& a, const Link& b) { return a.key < b.key; });
+    // Databases usually list the links by object already.
+    const auto byKey = [](const Link& a, const Link& b) { return a.key < b.key; };
+    if (!std::is_sorted(links.begin(), links.end(), byKey))
+        std::stable_sort(links.begin(), links.end(), byKey);
 
     // Identifier look-ups as FindElement and FindTexture answer them, without a scan per row;
     // the identifiers by position sit in flat arrays, not behind a pointer each.
