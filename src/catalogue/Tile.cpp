@@ -1,0 +1,227 @@
+#include "catalogue/Tile.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+#include "catalogue/JPEGImageCustomSaver.h"
+#include "catalogue/TileTexture.h"
+#include "net/NetModule.h"
+#include "platform/Paths.h"
+
+namespace ardelio {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TTile::WaitFunction& RetryWait() {
+    static TTile::WaitFunction wait;
+    return wait;
+}
+
+void Wait(int milliseconds) {
+    if (RetryWait())
+        RetryWait()(milliseconds);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// A picture file that exists but cannot be read is tried again after these waits (half a
+// second in all): long enough for a file still being written, short enough for the user
+// interface, which waits meanwhile.
+constexpr int kRetryWaits[] = {50, 100, 150, 200};
+
+bool IsFile(const std::string& path) {
+    std::error_code error;
+    return !path.empty() && fs::is_regular_file(path, error);
+}
+
+std::string FileStamp(const std::string& path) {
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    if (error) return {};
+    const auto time = fs::last_write_time(path, error);
+    if (error) return {};
+    return std::to_string(size) + "@" + std::to_string(time.time_since_epoch().count());
+}
+
+std::string LastComponent(std::string_view name) {
+    const std::size_t slash = name.find_last_of("/\\");
+    return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
+}
+
+// Rounds halves to the even neighbour, as the class library's Round did.
+int RoundEven(double value) {
+    return static_cast<int>(std::nearbyint(value));
+}
+
+void Resample(const Bitmap& source, Bitmap& target) {
+    if (source.IsEmpty() || target.IsEmpty()) return;
+    if (source.Width() < 11 || source.Height() < 11 || target.Width() < 11 || target.Height() < 11)
+        StretchCopy(source, target);
+    else
+        ResampleLanczos3(source, target);
+}
+
+constexpr Colour kGray = RgbColour(128, 128, 128);
+
+}  // namespace
+
+TTile::TTile(TTileTreeNode* collection) : collection(collection) {}
+
+TTile::~TTile() = default;
+
+void TTile::SetRetryWait(WaitFunction wait) {
+    RetryWait() = std::move(wait);
+}
+
+void TTile::SetPicture(const std::string& picturesFolder, const std::string& pictureName) {
+    picturesFolder_ = picturesFolder;
+    pictureName_ = pictureName;
+    picturePath = SafeJoin(picturesFolder, pictureName).value_or(std::string());
+}
+
+std::string TTile::LocalPicturePath() const {
+    if (picturePath.empty()) return {};
+    if (IsFile(picturePath)) return picturePath;
+    if (pictureName_.empty()) return {};
+    return FindFileIgnoringCase(picturesFolder_, pictureName_).value_or(std::string());
+}
+
+std::unique_ptr<Bitmap> TTile::ReadPicture(const std::string& path) const {
+    TJPEGImageCustomSaver saver(kTilePictureKey.data(), kTilePictureKeyLength);
+    saver.AllowLoadUncoded = true;
+    try {
+        saver.LoadFromFile(path);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    const JpegImage* jpeg = saver.Jpeg();
+    if (!saver.Loaded() || !jpeg || jpeg->IsEmpty()) return nullptr;
+    auto bitmap = std::make_unique<Bitmap>();
+    if (!jpeg->ToBitmap(*bitmap) || bitmap->Width() <= 0 || bitmap->Height() <= 0) return nullptr;
+    return bitmap;
+}
+
+void TTile::DownloadPicture() {
+    TNetModule* module = NetModule();
+    if (!module) {
+        downloadFailed = true;
+        return;
+    }
+    std::error_code error;
+    fs::create_directories(fs::path(picturePath).parent_path(), error);
+    const std::string remote = remotePicturesPath + LastComponent(pictureName_);
+    if (!module->DownloadFrom(server, remote, picturePath) || !IsFile(picturePath)) {
+        downloadFailed = true;
+        return;
+    }
+    // Every picture that arrives is kept scrambled.
+    TJPEGImageCustomSaver saver(kTilePictureKey.data(), kTilePictureKeyLength);
+    try {
+        saver.LoadFromFile(picturePath);
+        saver.SaveToFile(picturePath);
+    } catch (const std::exception&) {
+    }
+}
+
+std::unique_ptr<Bitmap> TTile::LoadPicture() {
+    if (picturePath.empty()) return nullptr;
+    std::string path = LocalPicturePath();
+    if (path.empty() && !downloadFailed && !server.empty()) {
+        DownloadPicture();
+        path = LocalPicturePath();
+    }
+    if (path.empty()) {
+        // Missing, and not to be had from the server: no waiting, nothing to wait for.
+        downloadFailed = true;
+        return nullptr;
+    }
+    if (auto picture = ReadPicture(path)) return picture;
+    // Unreadable: a file still being written gets a short grace, once per state of the file.
+    const std::string stamp = FileStamp(path);
+    if (!stamp.empty() && stamp == unreadableStamp_) return nullptr;
+    for (const int wait : kRetryWaits) {
+        Wait(wait);
+        if (auto picture = ReadPicture(path)) {
+            unreadableStamp_.clear();
+            return picture;
+        }
+    }
+    unreadableStamp_ = FileStamp(path);
+    return nullptr;
+}
+
+bool TTile::MakeBitmaps(int which) {
+    if (preview_ && textureBitmap_) return true;
+    std::unique_ptr<Bitmap> picture = LoadPicture();
+    if (!picture) return false;
+    if (border > 0) {
+        auto framed =
+            std::make_unique<Bitmap>(picture->Width() + 2 * border, picture->Height() + 2 * border, kGray);
+        framed->Draw(border, border, *picture);
+        picture = std::move(framed);
+    }
+    const int pw = picture->Width(), ph = picture->Height();
+
+    if (which == kBothBitmaps || which == kTextureOnly) {
+        textureBitmap_.reset();
+        auto texture = std::make_unique<Bitmap>(textureWidth, textureHeight);
+        aspect = static_cast<float>(pw) / static_cast<float>(ph);
+        if (texture->Width() == pw && texture->Height() == ph)
+            *texture = *picture;
+        else
+            Resample(*picture, *texture);  // the whole square, whatever the proportions
+        textureBitmap_ = std::move(texture);
+    }
+
+    if (which == kBothBitmaps || which == kPreviewOnly) {
+        preview_.reset();
+        if (pw > previewWidth || ph > previewHeight) {
+            const double factor =
+                std::min(static_cast<double>(previewWidth) / pw, static_cast<double>(previewHeight) / ph);
+            Bitmap scaled(std::max(RoundEven(pw * factor), 1), std::max(RoundEven(ph * factor), 1));
+            Resample(*picture, scaled);
+            auto preview = std::make_unique<Bitmap>(previewWidth, previewHeight, colours::White);
+            preview->Draw(RoundEven((previewWidth - scaled.Width()) / 2.0),
+                          RoundEven((previewHeight - scaled.Height()) / 2.0), scaled);
+            preview_ = std::move(preview);
+        } else {
+            preview_ = std::move(picture);
+        }
+    }
+    return true;
+}
+
+Bitmap* TTile::PreviewBitmap() {
+    if (!preview_) MakeBitmaps(kPreviewOnly);
+    if (!preview_) throw std::runtime_error("TTileWithBitmaps::PreviewBitmap() is NULL");
+    return preview_.get();
+}
+
+Bitmap* TTile::TextureBitmap() {
+    textureBitmap_.reset();
+    MakeBitmaps(kTextureOnly);
+    return textureBitmap_.get();
+}
+
+TTileTexture* TTile::Texture(TTextureManager* manager, int rotation, int borderWidth, Colour borderColour,
+                             bool turn90, bool mirrorHorizontally, bool mirrorVertically) {
+    if (!manager) return nullptr;
+    if (texture_ &&
+        (texture_->TurnedBy90() != turn90 || texture_->MirroredHorizontally() != mirrorHorizontally ||
+         texture_->MirroredVertically() != mirrorVertically))
+        texture_.reset();
+    if (!texture_) {
+        auto texture = std::make_unique<TTileTexture>();
+        if (!texture->Init(this, manager, turn90, mirrorHorizontally, mirrorVertically)) return nullptr;
+        texture_ = std::move(texture);
+    }
+    return texture_->Variant(rotation, borderWidth, borderColour);
+}
+
+}  // namespace ardelio
