@@ -25,6 +25,8 @@ const std::vector<Command>& Commands() {
         {"wall",
          "--shape N [--dims A,B,C,D,E] --wall I [--opening X,ELEVATION,WIDTH,HEIGHT ...] [--tiled H] [--decor H]",
          "print how one wall of such a room is cut into pieces and the faces of its 3D object", RunWall},
+        {"tiles", "list [--data DIR]",
+         "list the tile catalogue: collections in pre-order with their tiles, sizes, kinds and prices", RunTiles},
     };
     // clang-format on
     return commands;

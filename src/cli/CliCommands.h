@@ -23,6 +23,7 @@ int RunRenderModel(const Args& args);
 int RunCatalogue(const Args& args);
 int RunRoom(const Args& args);
 int RunWall(const Args& args);
+int RunTiles(const Args& args);
 
 // All commands in the order --help lists them.
 const std::vector<Command>& Commands();

@@ -18,5 +18,10 @@ int main(int argc, char** argv) {
                      out.c_str());
         return 1;
     }
+    if (!ardelio::sample::WriteTilesCatalogue(out)) {
+        std::fprintf(stderr, "ardelio-samplecatalogue: the tile catalogue could not be written below %s\n",
+                     out.c_str());
+        return 1;
+    }
     return 0;
 }
