@@ -90,16 +90,11 @@ TMyOpenGL::TMyOpenGL(GLContextProvider* provider, int w, int h) : TMyOpenGLBase(
 TMyOpenGL::~TMyOpenGL() {
     const bool current = MakeCurrent();
     ClearObjects();
-    if (current) {
-        if (logoTexture > 0) {
-            const GLuint id = static_cast<GLuint>(logoTexture);
-            glDeleteTextures(1, &id);
-        }
-        textureManager.reset();
-    } else {
-        // Without our context its calls would land in somebody else's.
-        (void)textureManager.release();
+    if (current && logoTexture > 0) {
+        const GLuint id = static_cast<GLuint>(logoTexture);
+        glDeleteTextures(1, &id);
     }
+    textureManager.reset();
 }
 
 void TMyOpenGL::Resize(int newWidth, int newHeight) {
