@@ -70,6 +70,12 @@ bool EqualsAsciiIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Numbers beyond a float's range are clamped: converting them would be undefined.
+float ToFloat(double value) {
+    return static_cast<float>(std::clamp(value, -double(std::numeric_limits<float>::max()),
+                                         double(std::numeric_limits<float>::max())));
+}
+
 std::uint8_t PlacementKindOf(std::string_view order) {
     switch (StrToIntDef(order, 0)) {
         case -1:
@@ -240,12 +246,12 @@ void TElemBase::ReadElements(FlatTextParser& engine) {
             data.ID = StrToIntDef(Raw(engine, id, row), -1);
             data.name = Utf8(engine, name, row);
             data.producer = Utf8(engine, producer, row);
-            data.width = static_cast<float>(StrToFloatDef(Raw(engine, s, row), 0));
-            data.depth = static_cast<float>(StrToFloatDef(Raw(engine, g, row), 0));
-            data.height = static_cast<float>(StrToFloatDef(Raw(engine, w, row), 0));
+            data.width = ToFloat(StrToFloatDef(Raw(engine, s, row), 0));
+            data.depth = ToFloat(StrToFloatDef(Raw(engine, g, row), 0));
+            data.height = ToFloat(StrToFloatDef(Raw(engine, w, row), 0));
             const double mountingHeight = StrToFloatDef(Raw(engine, mounting, row), 0);
             data.restsOnOthers = mountingHeight < 0;
-            data.mountingHeight = mountingHeight < 0 ? 0.0f : static_cast<float>(mountingHeight);
+            data.mountingHeight = mountingHeight < 0 ? 0.0f : ToFloat(mountingHeight);
             data.placementKind = PlacementKindOf(Raw(engine, order, row));
             if (folderExists) {
                 data.path = Utf8(engine, path, row);
@@ -256,7 +262,7 @@ void TElemBase::ReadElements(FlatTextParser& engine) {
             if (!TrimBlanks(dims).empty()) data.description += " (" + dims + ")";
             std::string_view cena = TrimBlanks(Raw(engine, price, row));
             cena = cena.substr(0, cena.find(' '));
-            data.price = static_cast<float>(StrToFloatDef(cena, 0));
+            data.price = ToFloat(StrToFloatDef(cena, 0));
             data.databaseChecksum = checksum_;
             std::string_view key = Raw(engine, name, row);
             read.push_back({key.substr(0, key.find('\0')), element.release()});
