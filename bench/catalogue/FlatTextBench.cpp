@@ -116,8 +116,7 @@ void AddTable(std::string& out, Random& random, const char* name, int records, i
                  std::to_string(random.Below(100'000)) + "." + std::to_string(10 + random.Below(90)));
         AddField(out, "SZEROKOSC", std::to_string(100 + random.Below(3000)));
         AddField(out, "WYSOKOSC", std::to_string(100 + random.Below(3000)));
-        AddField(out, "GLEBOKOSC", std::to_string(100 + random.Below(1000)));
-        AddField(out, "OPIS", Words(random, 3 + random.Below(5)));
+        AddField(out, "OPIS", Words(random, 2 + random.Below(4)));
         AddField(out, "PLIK", "el" + std::to_string(id) + ".dwx");
         out += "</TR>\r\n";
     }
