@@ -10,11 +10,6 @@ namespace ardelio {
 
 namespace {
 
-TTileTexture::Registrar& CurrentRegistrar() {
-    static TTileTexture::Registrar registrar = nullptr;
-    return registrar;
-}
-
 Bitmap WithBorder(const Bitmap& picture, int border, Colour colour) {
     Bitmap framed(picture.Width() + 2 * border, picture.Height() + 2 * border, colour);
     framed.Draw(border, border, picture);
@@ -31,10 +26,6 @@ bool SidesFollowPicture(int w, int h, float aspect, bool squareCountsAsPortrait)
 
 TTileTexture::TTileTexture() = default;
 TTileTexture::~TTileTexture() = default;
-
-void TTileTexture::SetRegistrar(Registrar registrar) {
-    CurrentRegistrar() = registrar;
-}
 
 bool TTileTexture::Init(TTile* tile, TTextureManager* manager, bool turn90, bool mirrorHorizontally,
                         bool mirrorVertically) {
@@ -101,7 +92,7 @@ TTileTexture* TTileTexture::Variant(int rotation, int borderWidth, Colour border
     }
     if (borderWidth > 0) copy = WithBorder(copy, borderWidth, borderColour);
 
-    const int id = CurrentRegistrar() ? CurrentRegistrar()(copy) : manager_->CreateTexture(copy);
+    const int id = manager_->CreateTexture(copy);
     auto parameters = std::make_unique<TTileTextureParameters>();
     parameters->rotation = rotation;
     parameters->borderWidth = borderWidth;

@@ -54,11 +54,8 @@ public:
     bool MirroredHorizontally() const { return mirroredHorizontally_; }
     bool MirroredVertically() const { return mirroredVertically_; }
     TTile* Tile() const { return tile_; }
-
-    // Turns the registration of a variant's bitmap into something else than an OpenGL texture
-    // (tests without a context); null restores the texture manager.
-    using Registrar = int (*)(const Bitmap& bitmap);
-    static void SetRegistrar(Registrar registrar);
+    // The picture the variants are made from (turned and mirrored as Init was asked).
+    const Bitmap& SourceBitmap() const { return bitmap_; }
 
 private:
     std::vector<TTmidParamsPair> variants_;
