@@ -193,9 +193,9 @@ int TElemBase::Reload() {
         return 0;
     }
     ReadGroups(*engine);
-    ReadElements(*engine);
+    const std::vector<int> elementIds = ReadElements(*engine);
     ReadTextures(*engine);
-    ReadTextureLinks(*engine);
+    ReadTextureLinks(*engine, elementIds);
     return elements_.Count();
 }
 
@@ -220,7 +220,8 @@ void TElemBase::ReadGroups(FlatTextParser& engine) {
 // put in their sorted order afterwards: reading rows in sorted order jumps all over a large
 // database. The sort is stable, so rows with equal keys keep their file order.
 
-void TElemBase::ReadElements(FlatTextParser& engine) {
+std::vector<int> TElemBase::ReadElements(FlatTextParser& engine) {
+    std::vector<int> ids;
     if (engine.SelectTable("ELEMENTY")) {
         int active = engine.FieldIndex("AKTYWNY");
         if (active < 0) active = engine.FieldIndex("ACTIVE");
@@ -235,6 +236,7 @@ void TElemBase::ReadElements(FlatTextParser& engine) {
         struct Read {
             std::string_view key;  // NAME as the file has it
             TElement* element;
+            int id;
         };
         std::vector<Read> read;
         read.reserve(static_cast<std::size_t>(engine.RecordCount()));
@@ -265,14 +267,18 @@ void TElemBase::ReadElements(FlatTextParser& engine) {
             data.price = ToFloat(StrToFloatDef(cena, 0));
             data.databaseChecksum = checksum_;
             std::string_view key = Raw(engine, name, row);
-            read.push_back({key.substr(0, key.find('\0')), element.release()});
+            read.push_back({key.substr(0, key.find('\0')), element.release(), data.ID});
         }
         std::stable_sort(read.begin(), read.end(),
                          [](const Read& a, const Read& b) { return a.key < b.key; });
-        for (const Read& r : read)
+        ids.reserve(read.size());
+        for (const Read& r : read) {
             elements_.Add(r.element);
+            ids.push_back(r.id);
+        }
     }
     engine.ReleaseTable();
+    return ids;
 }
 
 void TElemBase::ReadTextures(FlatTextParser& engine) {
@@ -310,7 +316,7 @@ void TElemBase::ReadTextures(FlatTextParser& engine) {
     engine.ReleaseTable();
 }
 
-void TElemBase::ReadTextureLinks(FlatTextParser& engine) {
+void TElemBase::ReadTextureLinks(FlatTextParser& engine, const std::vector<int>& elementIds) {
     layerLinks_.clear();
     const bool listForm = engine.SelectTable("WARSTWY_N") && engine.RecordCount() > 0;
     if (!listForm && !engine.SelectTable("WARSTWY")) {
@@ -369,13 +375,10 @@ void TElemBase::ReadTextureLinks(FlatTextParser& engine) {
 
     // Identifier look-ups as FindElement and FindTexture answer them, without a scan per row;
     // the identifiers by position sit in flat arrays, not behind a pointer each.
-    std::vector<int> elementIds(static_cast<std::size_t>(elements_.Count()));
-    std::unordered_map<int, TElement*> elementsById;
+    std::unordered_map<int, int> elementsById;  // identifier → first position
     elementsById.reserve(elementIds.size());
-    for (int i = 0; i < elements_.Count(); ++i) {
-        elementIds[static_cast<std::size_t>(i)] = elements_.Item(i)->BaseData()->ID;
-        elementsById.emplace(elementIds[static_cast<std::size_t>(i)], elements_.Item(i));
-    }
+    for (std::size_t i = 0; i < elementIds.size(); ++i)
+        elementsById.emplace(elementIds[i], static_cast<int>(i));
     std::vector<int> textureIds(textures_.size());
     std::unordered_map<int, TTeksturaElementu*> texturesById;
     texturesById.reserve(textures_.size());
@@ -388,7 +391,7 @@ void TElemBase::ReadTextureLinks(FlatTextParser& engine) {
             elementIds[static_cast<std::size_t>(objectId)] == objectId)
             return elements_.Item(objectId);
         const auto it = elementsById.find(objectId);
-        return it == elementsById.end() ? nullptr : it->second;
+        return it == elementsById.end() ? nullptr : elements_.Item(it->second);
     };
     auto textureById = [&](int textureId) -> TTeksturaElementu* {
         if (textureId >= 0 && static_cast<std::size_t>(textureId) < textureIds.size() &&

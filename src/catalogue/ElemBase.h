@@ -77,9 +77,10 @@ private:
     void SetUpDataFolder();
     void InstallDownloadedDatabase(const std::string& databasePath, const std::string& tempPath);
     void ReadGroups(FlatTextParser& engine);
-    void ReadElements(FlatTextParser& engine);
+    // Returns the elements' identifiers in list order.
+    std::vector<int> ReadElements(FlatTextParser& engine);
     void ReadTextures(FlatTextParser& engine);
-    void ReadTextureLinks(FlatTextParser& engine);
+    void ReadTextureLinks(FlatTextParser& engine, const std::vector<int>& elementIds);
     void ClearCatalogue();
 
     TElementsManagment elements_;
