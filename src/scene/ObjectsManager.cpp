@@ -1,0 +1,503 @@
+#include "scene/ObjectsManager.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "GlobalClasses/UtilFunctions.h"
+#include "catalogue/CatalogueText.h"
+#include "view3d/Object3DLayer.h"
+
+namespace ardelio {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kBandNames = {kBandTiled, kBandDecor, kBandPainted, kBandReveals};
+constexpr Colour kGuideLineColour = RgbColour(160, 160, 164);
+
+int BandPosition(std::string_view layerName) {
+    for (std::size_t i = 0; i < kBandNames.size(); ++i)
+        if (SameTextIgnoringCase(layerName, kBandNames[i])) return static_cast<int>(i);
+    return -1;
+}
+
+// The index of the entry with that name (ignoring case), or -1.
+int FindNumberedName(const std::vector<std::string>& list, std::string_view name) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (SameTextIgnoringCase(SplitNumberedName(list[i]).first, name)) return static_cast<int>(i);
+    return -1;
+}
+
+// A layer's chosen texture from a project list; none when the list does not name it.
+TDaneTeksturyObiektu* ChosenTexture(const std::vector<std::string>& chosen, std::string_view layerName,
+                                    const TTeksturyObiektu& set) {
+    const int at = FindNumberedName(chosen, layerName);
+    if (at < 0 || at + 1 >= static_cast<int>(chosen.size())) return nullptr;
+    const int width = SplitNumberedName(chosen[at]).second;
+    const auto [texture, height] = SplitNumberedName(chosen[at + 1]);
+    if (width >= 1 && height >= 1) return set.FindByFileNameAndSize(texture, width, height);
+    return set.FindByFileName(texture);
+}
+
+}  // namespace
+
+std::string NumberedName(std::string_view name, int number) {
+    return std::string(name) + '\t' + std::to_string(number);
+}
+
+std::pair<std::string, int> SplitNumberedName(std::string_view entry) {
+    const auto tab = entry.find('\t');
+    if (tab == std::string_view::npos) return {std::string(entry), 0};
+    int number = 0;
+    const std::string_view digits = entry.substr(tab + 1);
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), number).ec != std::errc()) number = 0;
+    return {std::string(entry.substr(0, tab)), number};
+}
+
+int PlacementKind(TElementEx& element) {
+    const TElementDaneBazowe* data = element.BaseData();
+    return data ? data->placementKind : 0;
+}
+
+TObjectsManager::TObjectsManager() = default;
+
+TObjectsManager::~TObjectsManager() {
+    // The view gives back its objects while its context lives; placed elements go before the
+    // catalogue whose elements they point at.
+    ownedView_.reset();
+    view_ = nullptr;
+    dragElement_.reset();
+    walls_.reset();
+    placedElements_.clear();
+    elementsDatabase_.reset();
+}
+
+// ---- Room, catalogue, read access ----
+
+TWalls* TObjectsManager::Walls() {
+    if (!walls_) walls_ = std::make_unique<TWalls>();
+    return walls_.get();
+}
+
+void TObjectsManager::SetWalls(std::unique_ptr<TWalls> room) {
+    walls_ = std::move(room);
+}
+
+void TObjectsManager::LoadElementsDatabase(TParametryBaz* entry) {
+    // The drag preview and the placed elements point at the old catalogue's elements.
+    EndDrag();
+    elementsDatabase_.reset();
+    elementsDatabase_ = std::make_unique<TElemBase>(entry);
+}
+
+const std::vector<TGroupItem>* TObjectsManager::GroupNames() const {
+    return elementsDatabase_ ? &elementsDatabase_->Groups() : nullptr;
+}
+
+std::unique_ptr<TElementLista> TObjectsManager::ElementsOfGroup(std::string_view producer,
+                                                                std::string_view group) const {
+    return elementsDatabase_ ? elementsDatabase_->GetElements(producer, group) : nullptr;
+}
+
+// ---- Plan surface and 3D view ----
+
+void TObjectsManager::SetPlan(std::unique_ptr<DDXDraw> surface) {
+    plan_ = std::move(surface);
+}
+
+void TObjectsManager::SetView(std::unique_ptr<TMyOpenGL> view, std::unique_ptr<GLContextProvider> context) {
+    ownedView_.reset();
+    view_ = nullptr;
+    floorObject = floorShadowObject = nullptr;
+    ownedContext_ = std::move(context);
+    ownedView_ = std::move(view);
+    view_ = ownedView_.get();
+}
+
+void TObjectsManager::AttachView(TMyOpenGL* view) {
+    ownedView_.reset();
+    ownedContext_.reset();
+    floorObject = floorShadowObject = nullptr;
+    view_ = view;
+}
+
+// ---- Lifecycle ----
+
+void TObjectsManager::RemoveFromView(TObject3D*& object) {
+    if (!object) return;
+    if (view_) view_->RemoveObject(object);
+    object = nullptr;
+}
+
+TObject3D* TObjectsManager::Register(std::unique_ptr<TObject3D> object) {
+    if (!object || !view_) return nullptr;
+    TObject3D* raw = object.get();
+    view_->AddObject(std::move(object));
+    return raw;
+}
+
+void TObjectsManager::Clear() {
+    if (walls_)
+        for (auto& segment : walls_->segments)
+            RemoveFromView(segment->sceneObject);
+    if (view_) view_->ClearObjects();
+    floorObject = floorShadowObject = nullptr;
+    walls_.reset();
+    loadedTiles.reset();
+    selectedElement = nullptr;
+    placedElements_.clear();
+    floorTextures.ClearTextures();
+    floorTexturesApplied = false;
+    sceneBuilt = false;
+}
+
+void TObjectsManager::SortPlaced() {
+    std::vector<TElementEx*> order;
+    order.reserve(placedElements_.size());
+    for (const auto& element : placedElements_)
+        order.push_back(element.get());
+    SortForDrawing(order);
+    std::vector<std::unique_ptr<TElementEx>> sorted;
+    sorted.reserve(order.size());
+    for (TElementEx* element : order) {
+        const auto it = std::find_if(placedElements_.begin(), placedElements_.end(),
+                                     [element](const auto& owned) { return owned.get() == element; });
+        sorted.push_back(std::move(*it));
+    }
+    placedElements_ = std::move(sorted);
+}
+
+TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool takePreview) {
+    if (!catalogueElement) return nullptr;
+    placedElements_.push_back(std::make_unique<TElementEx>(catalogueElement));
+    TElementEx* element = placedElements_.back().get();
+    if (takePreview && dragElement_) {
+        element->x = dragElement_->x;
+        element->y = dragElement_->y;
+        element->SetAngle(dragElement_->angle);
+        if (PlacementKind(*element) == kPlacementInWall) AttachToWalls(element);
+    }
+    SortPlaced();
+    return element;
+}
+
+void TObjectsManager::DeleteElement(TElementEx* element) {
+    if (!element) return;
+    if (selectedElement == element) selectedElement = nullptr;
+    RemoveFromView(element->sceneObject);
+    if (walls_)
+        for (auto& segment : walls_->segments)
+            segment->elements.Remove(element);
+    const auto it = std::find_if(placedElements_.begin(), placedElements_.end(),
+                                 [element](const auto& owned) { return owned.get() == element; });
+    if (it != placedElements_.end()) placedElements_.erase(it);
+}
+
+TElementEx* TObjectsManager::ElementOfObject(const TObject3D* object) const {
+    if (!object) return nullptr;
+    for (const auto& element : placedElements_)
+        if (element->sceneObject == object) return element.get();
+    return nullptr;
+}
+
+TWallSegment* TObjectsManager::WallOfObject(const TObject3D* object) const {
+    if (!object || !walls_) return nullptr;
+    for (const auto& segment : walls_->segments)
+        if (segment->sceneObject == object) return segment.get();
+    return nullptr;
+}
+
+TWallSegment* TObjectsManager::WallOfElement(const TElementEx* element) const {
+    if (!element || !walls_) return nullptr;
+    for (const auto& segment : walls_->segments)
+        if (segment->elements.IndexOf(element) >= 0) return segment.get();
+    return nullptr;
+}
+
+// ---- 3D ----
+
+TTextureManager* TObjectsManager::CurrentTextureManager() {
+    // Loading a texture needs the view's context; without one layers keep their colours.
+    if (!view_ || !view_->textureManager || !view_->MakeCurrent()) return nullptr;
+    return view_->textureManager.get();
+}
+
+void TObjectsManager::ApplyRecord(TObject3D& object, int layerIndex, const TDaneTeksturyObiektu* record,
+                                  TTextureManager* manager) {
+    if (!record || !record->texture || !manager) return;
+    const TTeksturaElementu& texture = *record->texture;
+    const int width = TruncateToInt(texture.width), height = TruncateToInt(texture.height);
+    if (record->isColour)
+        object.SetLayerTexture(manager, layerIndex, texture.colour, width, height);
+    else
+        object.SetLayerTextureByName(manager, layerIndex, texture.picturePath, width, height);
+}
+
+TTeksturyObiektu& TObjectsManager::ElementTextures(TElementEx& element) {
+    if (element.ObjectTextures().TextureCount() > 0 || !element.CatalogueElement())
+        return element.ObjectTextures();
+    return element.CatalogueElement()->ObjectTextures();
+}
+
+void TObjectsManager::ApplyTexturesToElement(TElementEx* element) {
+    if (!element || element->texturesApplied) return;
+    TObject3D* model = element->Model();
+    if (!model) return;
+    TTextureManager* manager = CurrentTextureManager();
+    const TTeksturyObiektu& set = ElementTextures(*element);
+    for (int i = 0; i < static_cast<int>(model->layers.size()); ++i) {
+        const std::string& layerName = model->layers[i]->Name();
+        TDaneTeksturyObiektu* record = nullptr;
+        if (element->chosenTextures) record = ChosenTexture(*element->chosenTextures, layerName, set);
+        else record = set.TextureForLayer(layerName);
+        ApplyRecord(*model, i, record, manager);
+    }
+    element->texturesApplied = true;
+    element->chosenTextures.reset();
+}
+
+void TObjectsManager::ApplyTexturesToFloor() {
+    if (!floorObject) return;
+    TTextureManager* manager = CurrentTextureManager();
+    for (int i = 0; i < static_cast<int>(floorObject->layers.size()); ++i) {
+        const std::string& layerName = floorObject->layers[i]->Name();
+        TDaneTeksturyObiektu* record = nullptr;
+        if (loadedTiles) {
+            record = FindLoadedTile(1, 0, layerName);
+            if (!record) record = floorTextures.TextureForLayer(layerName);
+        } else if (pendingFloorTextures) {
+            record = ChosenTexture(*pendingFloorTextures, layerName, floorTextures);
+        } else {
+            record = floorTextures.TextureForLayer(layerName);
+        }
+        ApplyRecord(*floorObject, i, record, manager);
+    }
+    floorTexturesApplied = true;
+    pendingFloorTextures.reset();
+}
+
+void TObjectsManager::ApplyTexturesToWall(TWallSegment* segment, TTeksturyObiektu* set) {
+    if (!segment || !segment->sceneObject) return;
+    auto forName = [set](std::string_view name) { return set ? set->TextureForLayer(name) : nullptr; };
+    auto& textures = segment->textures;
+    if (textures.empty()) {
+        if (!segment->pendingTextures) {
+            for (std::string_view name : kBandNames)
+                textures.push_back(forName(name));
+        } else {
+            auto& pending = *segment->pendingTextures;
+            for (std::string_view name : kBandNames) {
+                TDaneTeksturyObiektu* record = nullptr;
+                const auto it = std::find_if(pending.begin(), pending.end(), [name](const auto& entry) {
+                    return SameTextIgnoringCase(entry.first, name);
+                });
+                if (it != pending.end()) {
+                    if (set) record = set->FindByLayerAndId(it->first, it->second);
+                    pending.erase(it);
+                }
+                textures.push_back(record ? record : forName(name));
+            }
+            for (const auto& [name, id] : pending)
+                if (TDaneTeksturyObiektu* record = set ? set->FindByLayerAndId(name, id) : nullptr)
+                    textures.push_back(record);
+        }
+    }
+    if (loadedTiles) {
+        const int wallIndex = walls_ ? walls_->IndexOf(segment) : -1;
+        for (std::size_t band = 0; band < kBandNames.size(); ++band) {
+            if (textures.size() <= band) textures.resize(band + 1, nullptr);
+            TDaneTeksturyObiektu* tile = FindLoadedTile(2, wallIndex, kBandNames[band]);
+            if (tile) {
+                textures[band] = tile;
+                if (band < 3 && tile->texture)
+                    segment->ConfigureBand(kBandNames[band], tile->texture->width, tile->texture->height);
+            } else if (!textures[band]) {
+                textures[band] = forName(kBandNames[band]);
+            }
+        }
+        if (tileHooks.restoreSingleTiles) tileHooks.restoreSingleTiles(*this, *segment);
+    }
+    segment->pendingTextures.reset();
+    TTextureManager* manager = CurrentTextureManager();
+    TObject3D& object = *segment->sceneObject;
+    for (int i = 0; i < static_cast<int>(object.layers.size()); ++i) {
+        const int position = BandPosition(object.layers[i]->Name());
+        if (position < 0 || position >= static_cast<int>(textures.size())) continue;
+        ApplyRecord(object, i, textures[position], manager);
+    }
+}
+
+TDaneTeksturyObiektu* TObjectsManager::FindLoadedTile(int kind, int index, std::string_view name) {
+    return tileHooks.findLoadedTile ? tileHooks.findLoadedTile(*this, kind, index, name) : nullptr;
+}
+
+void TObjectsManager::BuildFloor() {
+    if (!walls_) return;
+    std::vector<TFace3D> faces = walls_->FloorPolygon();
+    if (faces.empty()) return;
+    auto makeFloor = [&](std::string_view objectName, std::string_view layerName, float grey, float z) {
+        auto object = std::make_unique<TObject3D>();
+        object->Reset();
+        object->name = objectName;
+        TObject3DLayer* layer = object->AddLayer();
+        layer->SetName(layerName);
+        layer->parameters.colour = {grey / 255, grey / 255, grey / 255};
+        for (const TFace3D& face : faces)
+            layer->AddFace(face);
+        object->MirrorX(0);
+        object->position = {0, 0, z};
+        object->SetNormals(false);
+        object->castsShadow = false;
+        return object;
+    };
+    if (!floorObject) {
+        auto floor = makeFloor(kFloorName, kFloorName, 200, -3);
+        floorObject = floor.get();
+        floorTexturesApplied = false;
+        ApplyTexturesToFloor();
+        // Without a view nothing would own the floor: keep the scene's state as it was.
+        floorObject = Register(std::move(floor));
+    }
+    if (!floorShadowObject) floorShadowObject = Register(makeFloor(kWallObjectName, kFloorShadowLayer, 25, -10));
+}
+
+void TObjectsManager::BuildElementObject(TElementEx& element, int ox, int oy, float s) {
+    RemoveFromView(element.sceneObject);
+    TObject3D* model = element.Model();
+    if (!model) return;
+    const int kind = PlacementKind(element);
+    model->castsShadow = !(kind == kPlacementInWall || kind == kPlacementNoCollision);
+    model->restsOnOthers = element.RestsOnOthers();
+    ApplyTexturesToElement(&element);
+    auto object = std::make_unique<TObject3D>();
+    object->CopyFrom(model);
+    object->SetRotation(0, 0, 360 - element.angle);
+    object->BakeRotation();
+    object->MirrorX(0);
+    const float thickness = walls_ ? walls_->thickness : 0;
+    object->position = {-((element.x - ox) / s) - thickness, (element.y - oy) / s + thickness, element.elevation};
+    object->StyleGlassAndMirrors();
+    object->SetNormals(true);
+    element.sceneObject = Register(std::move(object));
+    element.modelDirty = false;
+}
+
+void TObjectsManager::BuildScene() {
+    const float s = planScale;
+    const int ox = TruncateToInt(planOffsetX), oy = TruncateToInt(planOffsetY);
+    if (elementsDatabase_) elementsDatabase_->ApplyFloorTextures(&floorTextures);
+    BuildFloor();
+    if (s != 0 && std::isfinite(s))
+        for (const auto& element : placedElements_)
+            if (element->modelDirty || !element->sceneObject) BuildElementObject(*element, ox, oy, s);
+    RebuildWalls();
+    if (view_) {
+        view_->InvalidateLists();
+        view_->Redraw();
+    }
+    sceneBuilt = true;
+}
+
+void TObjectsManager::RebuildWalls() {
+    if (!walls_) return;
+    if (elementsDatabase_) {
+        if (!walls_->roomTextures) walls_->roomTextures = std::make_unique<TTeksturyObiektu>();
+        elementsDatabase_->ApplyWallTextures(walls_->roomTextures.get());
+    }
+    for (auto& segment : walls_->segments)
+        BuildWall(segment.get());
+    if (tileHooks.relaySingleTiles) tileHooks.relaySingleTiles(*this);
+}
+
+TObject3D* TObjectsManager::BuildWall(TWallSegment* segment) {
+    if (!segment) return nullptr;
+    const int ox = TruncateToInt(planOffsetX), oy = TruncateToInt(planOffsetY);
+    RemoveFromView(segment->sceneObject);
+    std::unique_ptr<TObject3D> object =
+        segment->BuildObject(static_cast<float>(ox), static_cast<float>(oy), planScale, segment->tiledHeight,
+                             segment->decorHeight);
+    segment->builtObject = nullptr;
+    if (!object) return nullptr;
+    for (const auto& layer : object->layers)
+        if (layer->textureWidth > 0 && layer->textureHeight > 0)
+            layer->BoxMapping(layer->textureWidth, layer->textureHeight);
+    object->position = {0, 0, -3};
+    object->SetNormals(false);
+    object->castsShadow = false;
+    object->SetColour(200, 200, 200);
+    // Without a view there is nobody to own the object: the wall keeps none.
+    if (!view_) return nullptr;
+    segment->sceneObject = object.get();
+    ApplyTexturesToWall(segment, walls_ ? walls_->roomTextures.get() : nullptr);
+    return Register(std::move(object));
+}
+
+// ---- Drawing ----
+
+void TObjectsManager::DrawGuideLines(TElementEx& element) {
+    const Region* region = element.PlacedRegion();
+    if (!region || region->IsEmpty()) return;
+    const PlanRect box = region->BoundingBox();
+    const int width = plan_->BackBuffer().Width(), height = plan_->BackBuffer().Height();
+    plan_->SetPen(kGuideLineColour, PenStyle::Dot, 1);
+    for (int x : {box.left, box.right}) {
+        plan_->MoveTo(x, 0);
+        plan_->LineTo(x, height);
+    }
+    for (int y : {box.top, box.bottom}) {
+        plan_->MoveTo(0, y);
+        plan_->LineTo(width, y);
+    }
+}
+
+void TObjectsManager::DrawDirectionLine(TElementEx& element, float s) {
+    const IntPoint centre{TruncateToInt(element.x), TruncateToInt(element.y)};
+    const IntPoint tip{centre.x, TruncateToInt(element.y + std::floor(element.depth * s / 2))};
+    const IntPoint turned = RotatePoint(tip, centre, -element.angle);
+    plan_->SetPen(colours::Red, PenStyle::Solid, 1);
+    plan_->MoveTo(centre.x, centre.y);
+    plan_->LineTo(turned.x, turned.y);
+}
+
+void TObjectsManager::RedrawPlan() {
+    if (!plan_ || !plan_->BeginFrame()) return;
+    float s = 1;
+    if (walls_) {
+        walls_->DrawPlan(plan_.get());
+        s = walls_->PlanScale(plan_.get());
+        planScale = s;
+        planOffsetX = walls_->PlanRangeX(plan_.get()).from;
+        planOffsetY = walls_->PlanRangeY(plan_.get()).from;
+    }
+    for (const auto& owned : placedElements_) {
+        TElementEx& element = *owned;
+        if (!(element.x >= 0 && element.y >= 0)) continue;
+        const Bitmap* bitmap = element.PlanBitmap(s);
+        if (!bitmap) continue;
+        plan_->DrawBitmap(TruncateToInt(element.x - bitmap->Width() / 2),
+                          TruncateToInt(element.y - bitmap->Height() / 2), -1, -1, *bitmap);
+        if (element.selected) {
+            if (trackLines && !dragElement_) DrawGuideLines(element);
+            DrawDirectionLine(element, s);
+        }
+    }
+    if (dragElement_ && dragElement_->x >= 0 && dragElement_->y >= 0 && dragElement_->PlanBitmap(s)) {
+        TElementEx& preview = *dragElement_;
+        if (const Region* region = preview.PlacedRegion()) {
+            plan_->SetBrush(preview.colliding ? colours::Red : colours::Blue, 0);
+            plan_->FillRegion(*region);
+            plan_->SetBrush(colours::Black, 0);
+            plan_->FrameRegion(*region, 1);
+        }
+        if (trackLines) DrawGuideLines(preview);
+        DrawDirectionLine(preview, s);
+    }
+    plan_->EndFrame();
+}
+
+void TObjectsManager::RedrawView() {
+    if (view_) view_->Redraw();
+}
+
+}  // namespace ardelio

@@ -1,0 +1,219 @@
+#pragma once
+// The scene: the one object that holds the current design. It owns the room, the elements
+// catalogue in use, the placed elements, the floor objects, the plan surface and the 3D view;
+// builds the 3D objects of walls, floor and elements with their textures; draws the plan; and
+// places, moves, turns, attaches and selects elements under collision control (Placement.cpp).
+//
+// Plan positions are pixels of the plan surface: plan pixel = (mm − wall thickness) × planScale
+// + planOffset. The scene works without a window: give it an offscreen plan surface and, when
+// 3D is wanted, an offscreen view (SceneSetup.h).
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "catalogue/DatabaseList.h"
+#include "catalogue/ElemBase.h"
+#include "catalogue/Element.h"
+#include "plan2d/DDX.h"
+#include "platform/Jpeg.h"
+#include "room/VirtualGrid.h"
+#include "room/Walls.h"
+#include "view3d/GLContext.h"
+#include "view3d/MyOpenGL.h"
+#include "view3d/Object3D.h"
+
+namespace ardelio {
+
+class TObjectsManager;
+
+// Object and layer names of the floor and its dark copy.
+inline constexpr std::string_view kFloorName = "PODLOGA";
+inline constexpr std::string_view kFloorShadowLayer = "PODLOGA_TEMP";
+// A wall element only turns to a wall that no other wall comes within this many pixels of.
+inline constexpr int kSnapMargin = 30;
+
+// A name with the number a project stores beside it (texture width or height). Chosen textures
+// and pending floor textures are string lists of such entries, layer name then texture name:
+// "NAME" or "NAME\tNUMBER" (a name never holds a tab).
+std::string NumberedName(std::string_view name, int number);
+std::pair<std::string, int> SplitNumberedName(std::string_view entry);  // number 0 when none
+
+// A tile read from a project, waiting to be laid when the scene is built.
+struct TLoadedTileTextureListItem {
+    int kind = 0;   // 1 floor tile, 2 wall tile, 3 single tile
+    int index = 0;  // wall index; 0 for the floor
+    std::string name;
+    std::string tileName;
+    std::string collectionName;
+    void* tile = nullptr;  // the catalogue tile (TTile), found on first use
+    int rotation = 0;
+    int groutWidth = 0;
+    int groutColour = 0;
+    int row = 0;
+    int column = 0;
+};
+using TLoadedTileTextureListManager = std::vector<std::unique_ptr<TLoadedTileTextureListItem>>;
+
+// Where tiling and the project reader plug into the scene. Every hook may stay empty: the scene
+// then builds without tiles.
+struct TSceneTileHooks {
+    // After the walls were rebuilt: lay the single tiles of every wall again on the new geometry.
+    std::function<void(TObjectsManager&)> relaySingleTiles;
+    // While a wall takes its project textures: put back the single tiles the project stored for it.
+    std::function<void(TObjectsManager&, TWallSegment&)> restoreSingleTiles;
+    // The texture record of a tile read from a project (kind 1 floor with index 0, kind 2 wall with
+    // its index and band name), registering the tile on its surface; none when the project has none.
+    std::function<TDaneTeksturyObiektu*(TObjectsManager&, int kind, int index, std::string_view name)>
+        findLoadedTile;
+};
+
+class TObjectsManager {
+public:
+    TObjectsManager();
+    ~TObjectsManager();
+    TObjectsManager(const TObjectsManager&) = delete;
+    TObjectsManager& operator=(const TObjectsManager&) = delete;
+
+    // ---- Room, catalogue, read access ----
+
+    // The room, created empty when there is none.
+    TWalls* Walls();
+    // The old room is destroyed and the given one taken (none leaves no room).
+    void SetWalls(std::unique_ptr<TWalls> room);
+    bool HasWalls() const { return walls_ != nullptr; }
+    // Destroys the current catalogue and makes one for the entry (null: an empty catalogue).
+    void LoadElementsDatabase(TParametryBaz* entry);
+    TElemBase* ElementsDatabase() const { return elementsDatabase_.get(); }
+    // For the catalogue panels: none without a catalogue.
+    const std::vector<TGroupItem>* GroupNames() const;
+    std::unique_ptr<TElementLista> ElementsOfGroup(std::string_view producer, std::string_view group) const;
+    const std::vector<std::unique_ptr<TElementEx>>& PlacedElements() const { return placedElements_; }
+
+    // ---- Plan surface and 3D view ----
+
+    // The plan surface (owned); none removes it.
+    void SetPlan(std::unique_ptr<DDXDraw> surface);
+    DDXDraw* Plan() const { return plan_.get(); }
+    // A view the scene owns, with the context it draws with when the scene owns that too.
+    void SetView(std::unique_ptr<TMyOpenGL> view, std::unique_ptr<GLContextProvider> context = nullptr);
+    // A view owned by someone else (the app's OpenGL widget); it must outlive its use here.
+    void AttachView(TMyOpenGL* view);
+    TMyOpenGL* View() const { return view_; }
+
+    // ---- Lifecycle ----
+
+    // Walls' and floor objects out of the view, room, loaded tiles and placed elements destroyed.
+    // The catalogue, the drag preview, the plan surface and the view stay.
+    void Clear();
+
+    // A placed element from the catalogue element; with takePreview it takes the preview's place
+    // and angle (and a wall element is attached to its walls).
+    TElementEx* AddElement(TElement* catalogueElement, bool takePreview);
+    void DeleteElement(TElementEx* element);
+    TElementEx* ElementOfObject(const TObject3D* object) const;
+    TWallSegment* WallOfObject(const TObject3D* object) const;
+    TWallSegment* WallOfElement(const TElementEx* element) const;
+
+    // ---- 3D ----
+
+    void BuildScene();
+    void RebuildWalls();
+    TObject3D* BuildWall(TWallSegment* segment);
+    void ApplyTexturesToElement(TElementEx* element);
+    void ApplyTexturesToFloor();
+    void ApplyTexturesToWall(TWallSegment* segment, TTeksturyObiektu* set);
+    // Through the hook; none when it is empty.
+    TDaneTeksturyObiektu* FindLoadedTile(int kind, int index, std::string_view name);
+
+    // ---- Drawing ----
+
+    void RedrawPlan();
+    void RedrawView();
+
+    // ---- Placement and collision (Placement.cpp) ----
+
+    void StartDrag(TElement* catalogueElement);
+    void EndDrag();
+    bool PlaceFree(int x, int y);
+    bool PlaceInWall(int x, int y);
+    bool MovePreview(int x, int y);
+    bool SnapPreviewToWall();
+    bool SnapToWall(TElementEx* element);
+    bool MoveElement(TElementEx* element, int dx, int dy);
+    bool CollidesWithElements(TElementEx* element);
+    bool IsMisplaced(TElementEx* element);
+    void AttachToWalls(TElementEx* element);
+    void AttachAllWallElements();
+    TElementEx* ElementAt(int x, int y) const;
+    void DeselectAll();
+    void Select(TElementEx* element);
+    TElementEx* Selected() const { return selectedElement; }
+    TElementEx* DragElement() const { return dragElement_.get(); }
+
+    // Whether s conflicts with p when their plan regions meet (only heights count).
+    static bool HeightConflict(const TElementEx& s, const TElementEx& p);
+
+    // ---- State (read and set by the main window, the project file and tiling) ----
+
+    TElementEx* selectedElement = nullptr;
+    bool dragNotPlaced = true;
+    TObject3D* floorObject = nullptr;        // the view's
+    TObject3D* floorShadowObject = nullptr;  // the view's
+    bool floorTexturesApplied = false;
+    float planOffsetX = 0;
+    float planOffsetY = 0;
+    float planScale = 1;
+    std::unique_ptr<TVirtualGridCreator> floorGridCreator;
+    bool sceneBuilt = false;
+    bool collisionChecksActive = true;
+    bool collisionControl = true;
+    bool trackLines = true;
+    bool ignoreDatabaseVersion = false;
+    TTeksturyObiektu floorTextures;
+    // Numbered names (see NumberedName): layer, texture, layer, texture…
+    std::unique_ptr<std::vector<std::string>> pendingFloorTextures;
+    std::unique_ptr<TLoadedTileTextureListManager> loadedTiles;
+    const JpegImage* thumbnail = nullptr;
+    TSceneTileHooks tileHooks;
+
+private:
+    // The view's texture manager with its context current; none without a usable view.
+    TTextureManager* CurrentTextureManager();
+    // The record applied to the object's layer: colour by number, texture by file.
+    void ApplyRecord(TObject3D& object, int layerIndex, const TDaneTeksturyObiektu* record,
+                     TTextureManager* manager);
+    // The texture set an element wears: its own, or its catalogue element's.
+    TTeksturyObiektu& ElementTextures(TElementEx& element);
+    void RemoveFromView(TObject3D*& object);
+    TObject3D* Register(std::unique_ptr<TObject3D> object);
+    void BuildFloor();
+    void BuildElementObject(TElementEx& element, int ox, int oy, float s);
+    void DrawGuideLines(TElementEx& element);
+    void DrawDirectionLine(TElementEx& element, float s);
+    float PreviewScale() const;
+    // The first positioning of the preview; true when this call did it.
+    bool PositionPreviewFirst(int x, int y);
+    void MoveBy(TElementEx& element, int dx, int dy);
+    bool TurnToNearestWall(TElementEx& element);
+    const Region& Outside(const TElementEx& element) const;
+    void SortPlaced();
+
+    // Destroyed in reverse: the view goes before the context it draws with.
+    std::unique_ptr<GLContextProvider> ownedContext_;
+    std::unique_ptr<TWalls> walls_;
+    std::vector<std::unique_ptr<TElementEx>> placedElements_;
+    std::unique_ptr<TElemBase> elementsDatabase_;
+    std::unique_ptr<TElementEx> dragElement_;
+    std::unique_ptr<DDXDraw> plan_;
+    std::unique_ptr<TMyOpenGL> ownedView_;
+    TMyOpenGL* view_ = nullptr;
+};
+
+// The placement kind of an element (0 without base data).
+int PlacementKind(TElementEx& element);
+
+}  // namespace ardelio
