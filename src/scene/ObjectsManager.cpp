@@ -249,8 +249,10 @@ void TObjectsManager::ApplyTexturesToElement(TElementEx* element) {
     for (int i = 0; i < static_cast<int>(model->layers.size()); ++i) {
         const std::string& layerName = model->layers[i]->Name();
         TDaneTeksturyObiektu* record = nullptr;
-        if (element->chosenTextures) record = ChosenTexture(*element->chosenTextures, layerName, set);
-        else record = set.TextureForLayer(layerName);
+        if (element->chosenTextures)
+            record = ChosenTexture(*element->chosenTextures, layerName, set);
+        else
+            record = set.TextureForLayer(layerName);
         ApplyRecord(*model, i, record, manager);
     }
     element->texturesApplied = true;
@@ -359,7 +361,8 @@ void TObjectsManager::BuildFloor() {
         // Without a view nothing would own the floor: keep the scene's state as it was.
         floorObject = Register(std::move(floor));
     }
-    if (!floorShadowObject) floorShadowObject = Register(makeFloor(kWallObjectName, kFloorShadowLayer, 25, -10));
+    if (!floorShadowObject)
+        floorShadowObject = Register(makeFloor(kWallObjectName, kFloorShadowLayer, 25, -10));
 }
 
 void TObjectsManager::BuildElementObject(TElementEx& element, int ox, int oy, float s) {
@@ -376,7 +379,8 @@ void TObjectsManager::BuildElementObject(TElementEx& element, int ox, int oy, fl
     object->BakeRotation();
     object->MirrorX(0);
     const float thickness = walls_ ? walls_->thickness : 0;
-    object->position = {-((element.x - ox) / s) - thickness, (element.y - oy) / s + thickness, element.elevation};
+    object->position = {-((element.x - ox) / s) - thickness, (element.y - oy) / s + thickness,
+                        element.elevation};
     object->StyleGlassAndMirrors();
     object->SetNormals(true);
     element.sceneObject = Register(std::move(object));

@@ -110,7 +110,8 @@ bool TObjectsManager::MovePreview(int x, int y) {
 }
 
 bool TObjectsManager::TurnToNearestWall(TElementEx& element) {
-    if (!walls_ || !element.PositionSet() || !std::isfinite(element.x) || !std::isfinite(element.y)) return false;
+    if (!walls_ || !element.PositionSet() || !std::isfinite(element.x) || !std::isfinite(element.y))
+        return false;
     const IntPoint p{TruncateToInt(element.x), TruncateToInt(element.y)};
     auto nearer = [&p](TWallSegment* segment, int& best, TWallSegment*& wall) {
         const PlanPoint label = segment->LabelPoint();

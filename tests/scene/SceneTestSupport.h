@@ -26,12 +26,14 @@ namespace ardelio::testing {
 class SampleDataEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() / ("ardelio-scene-" + std::to_string(std::random_device{}()));
+        root_ = std::filesystem::temp_directory_path() /
+                ("ardelio-scene-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(root_ / "data");
         SetDataRoot((root_ / "data").string());
         SetConfigDir((root_ / "config").string());
         previous_ = InstallUiHooks(std::make_unique<ScriptedUiHooks>());
-        available_ = !SampleCatalogueSource().empty() && InstallSampleCatalogueIfMissing((root_ / "data").string());
+        available_ =
+            !SampleCatalogueSource().empty() && InstallSampleCatalogueIfMissing((root_ / "data").string());
     }
     void TearDown() override {
         InstallUiHooks(std::move(previous_));
@@ -51,7 +53,8 @@ private:
 class SceneFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(SampleDataEnvironment::Available()) << "the sample catalogue was not generated (target sample-data)";
+        ASSERT_TRUE(SampleDataEnvironment::Available())
+            << "the sample catalogue was not generated (target sample-data)";
         scene = std::make_unique<TObjectsManager>();
         scene->LoadElementsDatabase(AddDefaultDatabaseEntry(databases));
         ASSERT_GE(scene->ElementsDatabase()->Elements().Count(), 10);
@@ -74,8 +77,12 @@ protected:
                    d.depth <= 1000;
         });
     }
-    TElement* Rug() const { return Find([](const TElementDaneBazowe& d) { return d.placementKind == 2; }); }
-    TElement* WallElement() const { return Find([](const TElementDaneBazowe& d) { return d.placementKind == 3; }); }
+    TElement* Rug() const {
+        return Find([](const TElementDaneBazowe& d) { return d.placementKind == 2; });
+    }
+    TElement* WallElement() const {
+        return Find([](const TElementDaneBazowe& d) { return d.placementKind == 3; });
+    }
 
     // A placed element at (x, y) with its plan bitmap, as the plan shows it after a drop.
     TElementEx* Place(TElement* catalogueElement, int x, int y, float angle = 0) {
