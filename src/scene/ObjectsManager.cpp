@@ -426,6 +426,9 @@ TObject3D* TObjectsManager::BuildWall(TWallSegment* segment) {
     for (const auto& layer : object->layers)
         if (layer->textureWidth > 0 && layer->textureHeight > 0)
             layer->BoxMapping(layer->textureWidth, layer->textureHeight);
+    // Into the view's coordinates, like the floor and the elements (x becomes -x); the inner faces
+    // then face the room.
+    object->MirrorX(0);
     object->position = {0, 0, -3};
     object->SetNormals(false);
     object->castsShadow = false;
