@@ -54,6 +54,13 @@ std::string LastComponent(std::string_view name) {
     return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
 }
 
+// A name without folders, drive or dots of its own: joined to its folder as it is.
+bool IsPlainFileName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    if (name.size() >= 2 && name[1] == ':') return false;
+    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 // Rounds halves to the even neighbour, as the class library's Round did.
 int RoundEven(double value) {
     return static_cast<int>(std::nearbyint(value));
@@ -80,16 +87,25 @@ void TTile::SetRetryWait(WaitFunction wait) {
 }
 
 void TTile::SetPicture(const std::string& picturesFolder, const std::string& pictureName) {
-    picturesFolder_ = picturesFolder;
     pictureName_ = pictureName;
-    picturePath = SafeJoin(picturesFolder, pictureName).value_or(std::string());
+    picturesFolderLength_ = picturesFolder.size();
+    if (IsPlainFileName(pictureName)) {
+        // The common case, without the general joining's allocations.
+        picturePath.reserve(picturesFolder.size() + 1 + pictureName.size());
+        picturePath = picturesFolder;
+        if (!picturePath.empty() && picturePath.back() != '/') picturePath += '/';
+        picturePath += pictureName;
+    } else {
+        picturePath = SafeJoin(picturesFolder, pictureName).value_or(std::string());
+    }
 }
 
 std::string TTile::LocalPicturePath() const {
     if (picturePath.empty()) return {};
     if (IsFile(picturePath)) return picturePath;
     if (pictureName_.empty()) return {};
-    return FindFileIgnoringCase(picturesFolder_, pictureName_).value_or(std::string());
+    return FindFileIgnoringCase(std::string_view(picturePath).substr(0, picturesFolderLength_), pictureName_)
+        .value_or(std::string());
 }
 
 std::unique_ptr<Bitmap> TTile::ReadPicture(const std::string& path) const {

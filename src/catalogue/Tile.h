@@ -80,7 +80,8 @@ private:
     std::unique_ptr<Bitmap> ReadPicture(const std::string& path) const;
     void DownloadPicture();
 
-    std::string picturesFolder_, pictureName_;
+    std::string pictureName_;
+    std::size_t picturesFolderLength_ = 0;  // picturePath begins with the pictures folder
     // Size and time of a picture file that could not be read even after the retries: the same
     // file is not waited for again.
     std::string unreadableStamp_;

@@ -51,16 +51,28 @@ void SortByKeys(std::vector<std::unique_ptr<T>>& items, const Key& keyOf) {
 
 }  // namespace
 
-std::u32string NameSortKey(std::string_view name) {
-    std::u32string key;
-    key.reserve(name.size());
+void AppendNameSortKey(std::string_view name, std::u32string& key) {
     for (std::size_t i = 0; i < name.size();) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        if (byte < 0x80) {
+            // Most names are plain ASCII: no decoding, no table.
+            const char32_t upper = byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte;
+            key.push_back(upper * 4);
+            ++i;
+            continue;
+        }
         const auto [c, length] = DecodeUtf8(name, i);
         i += std::max<std::size_t>(length, 1);
         const auto [base, rank] = PolishBase(UpperCasePolish(c));
-        // Three slots per character: the base letter first, its Polish variants right after it.
+        // Four slots per character: the base letter first, its Polish variants right after it.
         key.push_back(base * 4 + static_cast<char32_t>(rank));
     }
+}
+
+std::u32string NameSortKey(std::string_view name) {
+    std::u32string key;
+    key.reserve(name.size());
+    AppendNameSortKey(name, key);
     return key;
 }
 
@@ -126,7 +138,27 @@ int TTileTreeNode::Level() const {
 }
 
 void TTileTreeNode::SortTiles() {
-    SortByKeys(tiles_, [](const TTile& tile) { return NameSortKey(tile.name); });
+    const std::size_t n = tiles_.size();
+    if (n < 2) return;
+    // All keys in one buffer: a catalogue has many tiles and few collections.
+    std::u32string pool;
+    std::vector<std::pair<std::size_t, std::size_t>> spans(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        spans[i].first = pool.size();
+        AppendNameSortKey(tiles_[i]->name, pool);
+        spans[i].second = pool.size() - spans[i].first;
+    }
+    const std::u32string_view keys = pool;
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return keys.substr(spans[a].first, spans[a].second) < keys.substr(spans[b].first, spans[b].second);
+    });
+    std::vector<std::unique_ptr<TTile>> sorted;
+    sorted.reserve(n);
+    for (const std::size_t i : order)
+        sorted.push_back(std::move(tiles_[i]));
+    tiles_ = std::move(sorted);
 }
 
 // ---- comparators, traversal data ----

@@ -123,5 +123,6 @@ private:
 
 // Sort key of a name ignoring letter case: Polish letters right after their base letters.
 std::u32string NameSortKey(std::string_view name);
+void AppendNameSortKey(std::string_view name, std::u32string& key);
 
 }  // namespace ardelio

@@ -48,6 +48,23 @@ std::string FirstDatabaseFile(const std::string& folder) {
     return (fs::path(folder) / names.front()).string();
 }
 
+// StrToIntDef with a quick way for the plain digits most columns hold.
+int IntDef(std::string_view text, int fallback) {
+    if (!text.empty() && text.size() <= 9 && AllDigits(text)) {
+        int value = 0;
+        for (const char c : text)
+            value = value * 10 + (c - '0');
+        return value;
+    }
+    return StrToIntDef(text, fallback);
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char p, char q) {
+               return p == q || ((p | 0x20) == (q | 0x20) && (p | 0x20) >= 'a' && (p | 0x20) <= 'z');
+           });
+}
+
 // Collections reached more often than this many times the rows of the table repeat each other
 // (the same IDs under several parents, nested again and again): the tree would never end.
 constexpr long long kNodesPerRow = 16;
@@ -236,18 +253,22 @@ void TTilesManager_DatabaseVersion1::AddTiles(FlatTextParserCustom1& engine) {
               price = engine.FieldIndex("PRICE"), type = engine.FieldIndex("TYPE"),
               method = engine.FieldIndex("COUNTING_METHOD");
     const char separator = decimalSeparator.empty() ? '.' : decimalSeparator.front();
+    const int rows = engine.RecordCount();
     std::string priceText;
     tree_->ForEachNode([&](TTileTreeNode& node) {
         const std::string key = std::to_string(node.ID);
-        for (int row = engine.FindFirstRow("COLLECTION", key, false); row >= 0;
-             row = engine.FindNextRow(row, key)) {
-            const std::string pictureName = engine.GetValueAt(picture, row);
-            if (pictureName.empty()) continue;
+        int row = engine.FindFirstRow("COLLECTION", key, false);
+        // The rows are sorted by COLLECTION: the collection's tiles follow one another.
+        const int collection = engine.SearchField();
+        for (; row >= 0 && row < rows; ++row) {
+            if (row > engine.LastFound() && !EqualIgnoringAsciiCase(engine.ValueBytes(collection, row), key))
+                break;
+            if (engine.ValueBytes(picture, row).empty()) continue;
             TTile* tile = node.AddTile();
             tile->name = engine.GetValueAt(name, row);
-            tile->ID = StrToIntDef(engine.ValueBytes(id, row), 0);
-            tile->width = StrToIntDef(engine.ValueBytes(x, row), 0);
-            tile->height = StrToIntDef(engine.ValueBytes(y, row), 0);
+            tile->ID = IntDef(engine.ValueBytes(id, row), 0);
+            tile->width = IntDef(engine.ValueBytes(x, row), 0);
+            tile->height = IntDef(engine.ValueBytes(y, row), 0);
             // Either separator: first read with commas taken for the decimal separator, then
             // (when that gives nothing) with points.
             const std::string_view raw = engine.ValueBytes(price, row);
@@ -260,9 +281,9 @@ void TTilesManager_DatabaseVersion1::AddTiles(FlatTextParserCustom1& engine) {
                 value = StrToFloatWithSeparator(priceText, separator, 0);
             }
             tile->price = static_cast<float>(value);
-            tile->kind = StrToIntDef(engine.ValueBytes(type, row), 0);
-            tile->countingMethod = StrToIntDef(engine.ValueBytes(method, row), 0);
-            tile->SetPicture(picturesFolder, pictureName);
+            tile->kind = IntDef(engine.ValueBytes(type, row), 0);
+            tile->countingMethod = IntDef(engine.ValueBytes(method, row), 0);
+            tile->SetPicture(picturesFolder, engine.GetValueAt(picture, row));
             tile->server = server;
             tile->remotePicturesPath = remotePicturesPath;
         }

@@ -60,8 +60,10 @@ TEST_F(TilePictureTest, APlainPictureIsWrittenBackScrambledAndReadsTheSameAgain)
     for (std::uint8_t k : kKey)
         folded ^= k;
     ASSERT_NE(folded, 0);
-    for (std::size_t i = 0; i < plain.size(); ++i)
-        if (i < 6 || i >= 10) ASSERT_EQ(scrambled[i], plain[i] ^ folded) << "byte " << i;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        if (i >= 6 && i < 10) continue;  // the marker
+        ASSERT_EQ(scrambled[i], plain[i] ^ folded) << "byte " << i;
+    }
 
     TJPEGImageCustomSaver again(kKey.data(), static_cast<int>(kKey.size()));
     again.LoadFromFile(temp / "scrambled.jpg");
