@@ -2,6 +2,7 @@
 
 #include "GlobalClasses/TextTable.h"
 #include "app/MainWindow.h"
+#include "catalogue/ElemBase.h"
 #include "catalogue/SampleCatalogue.h"
 #include "platform/Paths.h"
 
@@ -10,7 +11,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromStdString(ardelio::Text(0)));
     // On first start the data root gets the sample catalogues, so that no server is needed.
     ardelio::InstallSampleCatalogueIfMissing(ardelio::DataRoot());
+    ardelio::TListaBaz databases;
     ardelio::MainWindow window;
     window.show();
+    window.ShowSampleDesign(ardelio::AddDefaultDatabaseEntry(databases));
     return QApplication::exec();
 }

@@ -1,0 +1,49 @@
+#include "app/PlanWidget.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+#include "plan2d/DDX.h"
+#include "scene/ObjectsManager.h"
+
+namespace ardelio {
+
+PlanWidget::PlanWidget(TObjectsManager& scene, QWidget* parent) : QWidget(parent), scene_(scene) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(64, 64);
+}
+
+void PlanWidget::resizeEvent(QResizeEvent*) {
+    MakeSurface();
+    RedrawPlan();
+}
+
+void PlanWidget::EnsureSurface() {
+    if (!scene_.Plan()) MakeSurface();
+}
+
+void PlanWidget::MakeSurface() {
+    auto present = [this](const CanvasPixels& pixels) {
+        const QImage view(pixels.bits, pixels.width, pixels.height,
+                          static_cast<qsizetype>(pixels.bytesPerLine), QImage::Format_RGB32);
+        frame_ = view.copy();
+        update();
+        return ddresult::Ok;
+    };
+    scene_.SetPlan(std::make_unique<DDXDraw>(std::max(width(), 1), std::max(height(), 1), present));
+}
+
+void PlanWidget::RedrawPlan() {
+    scene_.RedrawPlan();
+    if (onPlanRedrawn) onPlanRedrawn();
+}
+
+void PlanWidget::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), Qt::white);
+    if (!frame_.isNull()) painter.drawImage(rect(), frame_);
+}
+
+}  // namespace ardelio

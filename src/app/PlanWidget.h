@@ -1,0 +1,38 @@
+#pragma once
+// The plan panel: gives the scene a plan surface of the panel's size and shows every frame the
+// surface presents. A new size makes a new surface and redraws the plan.
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+namespace ardelio {
+
+class TObjectsManager;
+
+class PlanWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlanWidget(TObjectsManager& scene, QWidget* parent = nullptr);
+
+    // The last frame presented.
+    const QImage& Frame() const { return frame_; }
+    // Called after every redraw of the plan (the rulers follow it).
+    std::function<void()> onPlanRedrawn;
+    void RedrawPlan();
+    // A plan surface of the panel's present size for the scene, when it has none yet.
+    void EnsureSurface();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void MakeSurface();
+
+    TObjectsManager& scene_;
+    QImage frame_;
+};
+
+}  // namespace ardelio
