@@ -254,6 +254,8 @@ void TTilesManager_DatabaseVersion1::AddTiles(FlatTextParserCustom1& engine) {
               method = engine.FieldIndex("COUNTING_METHOD");
     const char separator = decimalSeparator.empty() ? '.' : decimalSeparator.front();
     const int rows = engine.RecordCount();
+    // Collections that share an ID share its tiles; beyond reason that would never end either.
+    long long tileBudget = kNodesPerRow * rows + 1024;
     std::string priceText;
     tree_->ForEachNode([&](TTileTreeNode& node) {
         const std::string key = std::to_string(node.ID);
@@ -264,6 +266,8 @@ void TTilesManager_DatabaseVersion1::AddTiles(FlatTextParserCustom1& engine) {
             if (row > engine.LastFound() && !EqualIgnoringAsciiCase(engine.ValueBytes(collection, row), key))
                 break;
             if (engine.ValueBytes(picture, row).empty()) continue;
+            if (--tileBudget < 0)
+                throw ETilesLoadError("the collections of the tile database repeat each other without end");
             TTile* tile = node.AddTile();
             tile->name = engine.GetValueAt(name, row);
             tile->ID = IntDef(engine.ValueBytes(id, row), 0);

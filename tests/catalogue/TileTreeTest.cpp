@@ -260,6 +260,17 @@ TEST_F(TileTreeTest, DeepAndSelfRepeatingTreesNeitherCrashNorRunAway) {
     WriteDatabase(TileTable("t_collections", doubled) + TileTable("tiles", {TileRow("40", "t")}));
     EXPECT_THROW(TTilesDBLoader::Instance().LoadTiles(), ETilesLoadError);
     EXPECT_EQ(TTilesDBLoader::Instance().Tree(), nullptr);
+
+    // A hundred collections of one ID: each would hold every tile of that ID.
+    std::vector<std::vector<std::string>> same(100, Collection("5", "0", "same"));
+    std::vector<std::vector<std::string>> tiles(100, TileRow("5", "t"));
+    WriteDatabase(TileTable("t_collections", same) + TileTable("tiles", tiles));
+    EXPECT_THROW(TTilesDBLoader::Instance().LoadTiles(), ETilesLoadError);
+    // Twice is still fine.
+    WriteDatabase(TileTable("t_collections", {Collection("5", "0", "a"), Collection("5", "0", "b")}) +
+                  TileTable("tiles", tiles));
+    ASSERT_TRUE(TTilesDBLoader::Instance().LoadTiles());
+    EXPECT_EQ(TTilesDBLoader::Instance().Manager()->Tree()->TileCount(), 200);
 }
 
 TEST_F(TileTreeTest, FindTileMatchesNamesIgnoringCaseAndEmptyKeysMatchAnything) {
