@@ -70,6 +70,7 @@ TObjectsManager::~TObjectsManager() {
     dragElement_.reset();
     walls_.reset();
     placedElements_.clear();
+    retiredDatabases_.clear();
     elementsDatabase_.reset();
 }
 
@@ -87,6 +88,8 @@ void TObjectsManager::SetWalls(std::unique_ptr<TWalls> room) {
 void TObjectsManager::LoadElementsDatabase(TParametryBaz* entry) {
     // The drag preview and the placed elements point at the old catalogue's elements.
     EndDrag();
+    if (elementsDatabase_ && !placedElements_.empty())
+        retiredDatabases_.push_back(std::move(elementsDatabase_));
     elementsDatabase_.reset();
     elementsDatabase_ = std::make_unique<TElemBase>(entry);
 }
@@ -147,6 +150,7 @@ void TObjectsManager::Clear() {
     loadedTiles.reset();
     selectedElement = nullptr;
     placedElements_.clear();
+    retiredDatabases_.clear();
     floorTextures.ClearTextures();
     floorTexturesApplied = false;
     sceneBuilt = false;

@@ -85,7 +85,8 @@ public:
     // The old room is destroyed and the given one taken (none leaves no room).
     void SetWalls(std::unique_ptr<TWalls> room);
     bool HasWalls() const { return walls_ != nullptr; }
-    // Destroys the current catalogue and makes one for the entry (null: an empty catalogue).
+    // Destroys the current catalogue and makes one for the entry (null: an empty catalogue). While
+    // placed elements still use the old one it is kept until the next Clear.
     void LoadElementsDatabase(TParametryBaz* entry);
     TElemBase* ElementsDatabase() const { return elementsDatabase_.get(); }
     // For the catalogue panels: none without a catalogue.
@@ -207,6 +208,8 @@ private:
     std::unique_ptr<TWalls> walls_;
     std::vector<std::unique_ptr<TElementEx>> placedElements_;
     std::unique_ptr<TElemBase> elementsDatabase_;
+    // Catalogues replaced while placed elements still pointed into them; they go with Clear.
+    std::vector<std::unique_ptr<TElemBase>> retiredDatabases_;
     std::unique_ptr<TElementEx> dragElement_;
     std::unique_ptr<DDXDraw> plan_;
     std::unique_ptr<TMyOpenGL> ownedView_;

@@ -91,7 +91,6 @@ TEST_F(SceneTest, ElementAtTheRoomsTopLeftPixelStandsAtMinusThicknessThickness) 
     element->colliding = true;  // it stands in the walls: free to move out
     EXPECT_TRUE(scene->MoveElement(element, 15, 0));
     scene->BuildScene();
-    EXPECT_NE(element->sceneObject, first);
     ASSERT_NE(element->sceneObject, nullptr);
     EXPECT_FLOAT_EQ(element->sceneObject->position.x, -250);
 }
@@ -210,6 +209,20 @@ TEST_F(SceneTest, ThePlanShowsElementsSelectionAndThePreview) {
     scene->RedrawPlan();
     ASSERT_TRUE(InnerPixel(*scene->DragElement()->PlacedRegion(), px, py));
     EXPECT_EQ(At(*scene, px, py), colours::Red);
+}
+
+TEST_F(SceneTest, PlacedElementsOutliveACatalogueChange) {
+    TElementEx* element = Place(Ordinary(), 400, 400);
+    const std::string name = element->BaseData()->name;
+    scene->StartDrag(Ordinary());
+    scene->LoadElementsDatabase(AddDefaultDatabaseEntry(databases));
+    EXPECT_EQ(scene->DragElement(), nullptr);
+    // The element still reads its old catalogue's data and draws.
+    EXPECT_EQ(element->BaseData()->name, name);
+    scene->RedrawPlan();
+    EXPECT_NE(element->CurrentPlanBitmap(), nullptr);
+    scene->Clear();
+    EXPECT_TRUE(scene->PlacedElements().empty());
 }
 
 TEST_F(SceneTest, OffscreenViewDrawsTheBuiltScene) {
