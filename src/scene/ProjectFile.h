@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "GlobalClasses/ByteStream.h"
+#include "platform/Canvas.h"
 #include "platform/Jpeg.h"
 #include "scene/ObjectsManager.h"
 
@@ -70,6 +71,9 @@ void FinishProjectLoad(TObjectsManager& scene, int code);
 bool ReadProjectThumbnail(ByteStream& stream, JpegImage& picture);
 // The plan picture made small for a thumbnail: 90 × 90, Lanczos-3, JPEG quality 80.
 bool MakeProjectThumbnail(const Bitmap& plan, JpegImage& thumbnail);
+bool MakeProjectThumbnail(const Canvas& plan, JpegImage& thumbnail);
+// The plan surface's picture as a bitmap.
+Bitmap CanvasToBitmap(const Canvas& canvas);
 
 // Local date and time as days since 30 December 1899 with the time as fraction, and back
 // ("YYYY-MM-DDTHH:MM:SS"; "" for a value out of range).
