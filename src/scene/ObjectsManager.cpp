@@ -7,6 +7,7 @@
 
 #include "GlobalClasses/UtilFunctions.h"
 #include "catalogue/CatalogueText.h"
+#include "scene/TilingController.h"
 #include "view3d/Object3DLayer.h"
 
 namespace ardelio {
@@ -60,7 +61,10 @@ int PlacementKind(TElementEx& element) {
     return data ? data->placementKind : 0;
 }
 
-TObjectsManager::TObjectsManager() = default;
+TObjectsManager::TObjectsManager() {
+    // Single tiles are laid again whenever the walls are rebuilt, and a project's put back.
+    TTilingController::InstallSceneHooks(*this);
+}
 
 TObjectsManager::~TObjectsManager() {
     // The view gives back its objects while its context lives; placed elements go before the
