@@ -27,6 +27,8 @@ const std::vector<Command>& Commands() {
          "print how one wall of such a room is cut into pieces and the faces of its 3D object", RunWall},
         {"tiles", "list [--data DIR]",
          "list the tile catalogue: collections in pre-order with their tiles, sizes, kinds and prices", RunTiles},
+        {"plan", "OUT.png|OUT.jpg --shape N [--dims A,B,C,D,E] [--place ID,X,Y[,ANGLE] ...] [--size WxH] [--3d OUT.jpg] [--data DIR]",
+         "drop catalogue elements into a room as the plan does and save the plan (and the 3D view) as pictures", RunPlan},
     };
     // clang-format on
     return commands;
