@@ -330,5 +330,60 @@ TEST_F(TileDrops, SingleTilesFollowTheWallsBandsAndTheDeleteCommand) {
     EXPECT_EQ(view->selectedLayer, -1);
 }
 
+TEST_F(TileDrops, AProjectsSingleTilesArePutBackAndFollowWallRebuilds) {
+    TTile* a = tiles.Make("A", 250, 400, RgbColour(200, 40, 40));
+    TTile* d = tiles.Make("D", 200, 200, RgbColour(200, 200, 40));
+    // The scene's hooks work on the registry and the list of the process.
+    TTilingController global(scene);
+    global.ApplyTileToLayer(WallObject(), a, BandIndex());
+    scene.loadedTiles = std::make_unique<TLoadedTileTextureListManager>();
+    const struct {
+        int wall, row, column;
+        const char* band;
+    } stored[] = {{0, 1, 2, "SCIANA_PLYTKI"},
+                  {0, 0, 20, "SCIANA_PLYTKI"},
+                  {0, 2, 2, "SCIANA_PLYTKI"},
+                  {0, 0, 0, "SCIANA_DECOR"},
+                  {1, 0, 0, "SCIANA_PLYTKI"}};
+    for (const auto& s : stored) {
+        auto item = std::make_unique<TLoadedTileTextureListItem>();
+        item->kind = 3;
+        item->index = s.wall;
+        item->name = s.band;
+        item->row = s.row;
+        item->column = s.column;
+        item->tile = d;
+        scene.loadedTiles->push_back(std::move(item));
+    }
+    scene.RebuildWalls();
+    // Only the first: the second lies past the wall, the third over the window, the decor band
+    // and the second wall have no grid.
+    TTileLayer3DList& singles = TTileLayer3DList::Instance();
+    ASSERT_EQ(singles.Count(), 1);
+    const TTileObject3DLayer* single = singles.Entries()[0].layer.get();
+    EXPECT_EQ(single->tile, d);
+    EXPECT_GE(LayerPosition(*WallObject(), single), 0);
+    EXPECT_GT(single->parameters.textureId, 0);
+    Box box = BoxOf(*single);
+    EXPECT_NEAR(box.x0, -875, 1e-3);
+    EXPECT_NEAR(box.z0, 500, 1e-3);
+
+    // Rebuilt walls take their single tiles along, where they were.
+    scene.loadedTiles.reset();
+    scene.RebuildWalls();
+    ASSERT_EQ(singles.Count(), 1);
+    EXPECT_EQ(SingleTileLayers(*WallObject()), 1);
+    box = BoxOf(*singles.Entries()[0].layer);
+    EXPECT_NEAR(box.x0, -875, 1e-3);
+    EXPECT_NEAR(box.x1, -675, 1e-3);
+    EXPECT_NEAR(box.z1, 700, 1e-3);
+    EXPECT_NEAR(singles.Entries()[0].layer->faces[0]->normal.y, 1, 1e-9);
+
+    global.ClearTiling();
+    EXPECT_EQ(singles.Count(), 0);
+    EXPECT_EQ(SingleTileLayers(*WallObject()), 0);
+    EXPECT_TRUE(global.registry.Entries().empty());
+}
+
 }  // namespace
 }  // namespace ardelio
