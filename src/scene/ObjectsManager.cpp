@@ -67,6 +67,8 @@ TObjectsManager::TObjectsManager() {
 }
 
 TObjectsManager::~TObjectsManager() {
+    // The process-wide tile lists must not keep what lies on this scene's surfaces.
+    TTilingController(*this).ForgetSceneTiles();
     // The view gives back its objects while its context lives; placed elements go before the
     // catalogue whose elements they point at.
     ownedView_.reset();
@@ -86,6 +88,7 @@ TWalls* TObjectsManager::Walls() {
 }
 
 void TObjectsManager::SetWalls(std::unique_ptr<TWalls> room) {
+    if (walls_ && walls_ != room) TTilingController(*this).ForgetSceneTiles(true);
     walls_ = std::move(room);
 }
 
@@ -113,19 +116,33 @@ void TObjectsManager::SetPlan(std::unique_ptr<DDXDraw> surface) {
     plan_ = std::move(surface);
 }
 
+void TObjectsManager::ForgetSceneObjects() {
+    floorObject = floorShadowObject = nullptr;
+    if (walls_)
+        for (auto& segment : walls_->segments)
+            segment->sceneObject = nullptr;
+    for (auto& element : placedElements_) {
+        element->sceneObject = nullptr;
+        // Their textures were loaded by the old view's texture manager.
+        element->texturesApplied = false;
+    }
+    floorTexturesApplied = false;
+    sceneBuilt = false;
+}
+
 void TObjectsManager::SetView(std::unique_ptr<TMyOpenGL> view, std::unique_ptr<GLContextProvider> context) {
+    ForgetSceneObjects();
     ownedView_.reset();
     view_ = nullptr;
-    floorObject = floorShadowObject = nullptr;
     ownedContext_ = std::move(context);
     ownedView_ = std::move(view);
     view_ = ownedView_.get();
 }
 
 void TObjectsManager::AttachView(TMyOpenGL* view) {
+    ForgetSceneObjects();
     ownedView_.reset();
     ownedContext_.reset();
-    floorObject = floorShadowObject = nullptr;
     view_ = view;
 }
 
@@ -145,6 +162,7 @@ TObject3D* TObjectsManager::Register(std::unique_ptr<TObject3D> object) {
 }
 
 void TObjectsManager::Clear() {
+    TTilingController(*this).ForgetSceneTiles();
     if (walls_)
         for (auto& segment : walls_->segments)
             RemoveFromView(segment->sceneObject);
@@ -343,7 +361,8 @@ TDaneTeksturyObiektu* TObjectsManager::FindLoadedTile(int kind, int index, std::
 }
 
 void TObjectsManager::BuildFloor() {
-    if (!walls_) return;
+    // Without a view nobody would own the floor, and the project's floor textures must wait.
+    if (!walls_ || !view_) return;
     std::vector<TFace3D> faces = walls_->FloorPolygon();
     if (faces.empty()) return;
     auto makeFloor = [&](std::string_view objectName, std::string_view layerName, float grey, float z) {
@@ -366,7 +385,6 @@ void TObjectsManager::BuildFloor() {
         floorObject = floor.get();
         floorTexturesApplied = false;
         ApplyTexturesToFloor();
-        // Without a view nothing would own the floor: keep the scene's state as it was.
         floorObject = Register(std::move(floor));
     }
     if (!floorShadowObject)
@@ -374,6 +392,7 @@ void TObjectsManager::BuildFloor() {
 }
 
 void TObjectsManager::BuildElementObject(TElementEx& element, int ox, int oy, float s) {
+    if (!view_) return;
     RemoveFromView(element.sceneObject);
     TObject3D* model = element.Model();
     if (!model) return;

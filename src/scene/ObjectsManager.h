@@ -99,6 +99,8 @@ public:
     // The plan surface (owned); none removes it.
     void SetPlan(std::unique_ptr<DDXDraw> surface);
     DDXDraw* Plan() const { return plan_.get(); }
+    // The scene's 3D objects belong to its view: a new view (or none) drops them, and the next
+    // BuildScene makes them again.
     // A view the scene owns, with the context it draws with when the scene owns that too.
     void SetView(std::unique_ptr<TMyOpenGL> view, std::unique_ptr<GLContextProvider> context = nullptr);
     // A view owned by someone else (the app's OpenGL widget); it must outlive its use here.
@@ -190,6 +192,7 @@ private:
     // The texture set an element wears: its own, or its catalogue element's.
     TTeksturyObiektu& ElementTextures(TElementEx& element);
     void RemoveFromView(TObject3D*& object);
+    void ForgetSceneObjects();
     TObject3D* Register(std::unique_ptr<TObject3D> object);
     void BuildFloor();
     void BuildElementObject(TElementEx& element, int ox, int oy, float s);

@@ -138,6 +138,32 @@ TEST_F(SceneTest, BuildSceneMakesFloorItsDarkCopyAndTheWalls) {
     EXPECT_EQ(scene->View()->objects.size(), 6u);
 }
 
+TEST_F(SceneTest, WithoutAViewNothingIsBuiltAndANewViewBuildsAgain) {
+    TElementEx* element = Place(Ordinary(), 400, 400);
+    element->chosenTextures = std::make_unique<std::vector<std::string>>();
+    scene->pendingFloorTextures = std::make_unique<std::vector<std::string>>();
+    scene->BuildScene();
+    EXPECT_EQ(scene->floorObject, nullptr);
+    EXPECT_EQ(element->sceneObject, nullptr);
+    EXPECT_NE(element->chosenTextures, nullptr);  // still waiting for a view
+    EXPECT_NE(scene->pendingFloorTextures, nullptr);
+    EXPECT_EQ(scene->Walls()->SegmentAt(0)->sceneObject, nullptr);
+    UseHeadlessView(*scene);
+    scene->BuildScene();
+    ASSERT_NE(element->sceneObject, nullptr);
+    EXPECT_EQ(element->chosenTextures, nullptr);
+    EXPECT_EQ(scene->pendingFloorTextures, nullptr);
+    // Another view: the objects of the old one are gone with it.
+    UseHeadlessView(*scene);
+    EXPECT_EQ(element->sceneObject, nullptr);
+    EXPECT_EQ(scene->floorObject, nullptr);
+    EXPECT_EQ(scene->Walls()->SegmentAt(0)->sceneObject, nullptr);
+    EXPECT_FALSE(scene->sceneBuilt);
+    scene->BuildScene();
+    EXPECT_NE(element->sceneObject, nullptr);
+    EXPECT_EQ(scene->View()->objects.size(), 7u);
+}
+
 TEST_F(SceneTest, WallWithoutTiledBandStillTakesFourRecords) {
     UseHeadlessView(*scene);
     scene->Walls()->SegmentAt(0)->SetBandHeights(0, 100);
