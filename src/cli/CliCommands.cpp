@@ -27,8 +27,16 @@ const std::vector<Command>& Commands() {
          "print how one wall of such a room is cut into pieces and the faces of its 3D object", RunWall},
         {"tiles", "list [--data DIR]",
          "list the tile catalogue: collections in pre-order with their tiles, sizes, kinds and prices", RunTiles},
+        {"design", "SCRIPT.json --out FILE.npf [--data DIR]",
+         "build a design from a JSON script through the scene's operations and save it as a project", RunDesign},
+        {"project", "info FILE.npf [--data DIR] [--plan-size WxH]",
+         "show what a project file holds and how it loads: header, walls, elements, tiles, thumbnail", RunProject},
+        {"render", "FILE.npf OUT.jpg [--size WxH] [--data DIR]",
+         "picture a project's 3D view, camera centred on the room as after a load, as a JPEG", RunRender},
         {"plan", "OUT.png|OUT.jpg --shape N [--dims A,B,C,D,E] [--place ID,X,Y[,ANGLE] ...] [--size WxH] [--3d OUT.jpg] [--data DIR]",
-         "drop catalogue elements into a room as the plan does and save the plan (and the 3D view) as pictures", RunPlan},
+         "drop catalogue elements into a room as the plan does and save the plan (and the 3D view) as pictures;\n"
+         "      plan FILE.npf OUT.png [--size WxH] [--data DIR]: picture a project's plan as the plan panel draws it",
+         RunPlanOfProjectOrRoom},
     };
     // clang-format on
     return commands;

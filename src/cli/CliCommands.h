@@ -25,6 +25,12 @@ int RunRoom(const Args& args);
 int RunWall(const Args& args);
 int RunTiles(const Args& args);
 int RunPlan(const Args& args);
+int RunDesign(const Args& args);
+int RunProject(const Args& args);
+int RunProjectPlan(const Args& args);
+// plan with a project file first is RunProjectPlan, any other form RunPlan.
+int RunPlanOfProjectOrRoom(const Args& args);
+int RunRender(const Args& args);
 
 // All commands in the order --help lists them.
 const std::vector<Command>& Commands();

@@ -13,6 +13,7 @@
 #include "catalogue/Tile.h"
 #include "catalogue/TileTexture.h"
 #include "catalogue/TilesDBLoader.h"
+#include "scene/TilingController.h"
 #include "tiling/TileLayer3DList.h"
 #include "tiling/TileObject3DLayer.h"
 #include "view3d/Object3DLayer.h"
@@ -489,6 +490,8 @@ int LoadProjectFromStream(TObjectsManager& scene, ByteStream* stream) {
     scene.Clear();
     scene.SetWalls(std::move(data.walls));
     if (scene.Walls()->Count() > 0 && scene.Plan()) scene.RedrawPlan();
+    // A project's single tiles are laid again by the tiling operations when the scene is built.
+    if (!scene.tileHooks.restoreSingleTiles) TTilingController::InstallSceneHooks(scene);
     if (!scene.tileHooks.findLoadedTile)
         scene.tileHooks.findLoadedTile = [](TObjectsManager& s, int kind, int index, std::string_view name) {
             return FindLoadedTile(s, kind, index, name);
@@ -549,26 +552,7 @@ bool MakeProjectThumbnail(const Bitmap& plan, JpegImage& thumbnail) {
 }
 
 bool MakeProjectThumbnail(const Canvas& plan, JpegImage& thumbnail) {
-    return MakeProjectThumbnail(CanvasToBitmap(plan), thumbnail);
-}
-
-Bitmap CanvasToBitmap(const Canvas& canvas) {
-    const CanvasPixels pixels = canvas.Pixels();
-    Bitmap bitmap(pixels.width, pixels.height);
-    if (!pixels.bits || bitmap.IsEmpty()) return bitmap;
-    for (int y = 0; y < pixels.height; ++y) {
-        const std::uint8_t* from = pixels.bits + static_cast<std::size_t>(y) * pixels.bytesPerLine;
-        std::uint8_t* to = bitmap.ScanLine(y);
-        for (int x = 0; x < pixels.width; ++x) {
-            std::uint32_t word = 0;
-            std::memcpy(&word, from + 4 * x, 4);
-            // 0xFFRRGGBB words to blue, green, red bytes.
-            to[3 * x] = static_cast<std::uint8_t>(word);
-            to[3 * x + 1] = static_cast<std::uint8_t>(word >> 8);
-            to[3 * x + 2] = static_cast<std::uint8_t>(word >> 16);
-        }
-    }
-    return bitmap;
+    return MakeProjectThumbnail(plan.ToBitmap(), thumbnail);
 }
 
 // ---- Dates ----

@@ -72,8 +72,6 @@ bool ReadProjectThumbnail(ByteStream& stream, JpegImage& picture);
 // The plan picture made small for a thumbnail: 90 × 90, Lanczos-3, JPEG quality 80.
 bool MakeProjectThumbnail(const Bitmap& plan, JpegImage& thumbnail);
 bool MakeProjectThumbnail(const Canvas& plan, JpegImage& thumbnail);
-// The plan surface's picture as a bitmap.
-Bitmap CanvasToBitmap(const Canvas& canvas);
 
 // Local date and time as days since 30 December 1899 with the time as fraction, and back
 // ("YYYY-MM-DDTHH:MM:SS"; "" for a value out of range).
