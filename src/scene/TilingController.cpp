@@ -482,6 +482,41 @@ void TTilingController::ClearTiling() {
     registry.ClearAll();
 }
 
+void TTilingController::ForgetSceneTiles(bool wallsOnly) {
+    auto forgetKey = [&](const void* key) {
+        while (registry.FindSurfaceTile(key, ""))
+            registry.SetSurfaceTile(key, nullptr, nullptr, "");
+    };
+    if (scene.HasWalls())
+        for (const auto& owned : scene.Walls()->segments) {
+            TWallSegment& segment = *owned;
+            std::vector<TTileObject3DLayer*> gone;
+            for (const auto& entry : list.Entries()) {
+                const TTileLayer3DListIdData& record = *entry.data;
+                const bool mine =
+                    record.segment == &segment ||
+                    std::any_of(segment.gridCreators.begin(), segment.gridCreators.end(),
+                                [&](const auto& creator) { return creator.get() == record.creator; });
+                if (mine) gone.push_back(entry.layer.get());
+            }
+            for (TTileObject3DLayer* layer : gone) {
+                if (segment.sceneObject) segment.sceneObject->RemoveLayer(layer);
+                list.Remove(layer);
+            }
+            forgetKey(&segment);
+        }
+    if (wallsOnly) return;
+    if (scene.floorObject)
+        for (const auto& layer : scene.floorObject->layers)
+            forgetKey(layer.get());
+    for (const auto& element : scene.PlacedElements()) {
+        forgetKey(element.get());
+        if (element->sceneObject)
+            for (const auto& layer : element->sceneObject->layers)
+                forgetKey(layer.get());
+    }
+}
+
 // ---- Settings ----
 
 bool TTilingController::TileSettingsOfSelection(TTileSettings& settings) {

@@ -71,6 +71,10 @@ public:
     void RestoreSingleTiles(TWallSegment& segment);
     // New room or project: single tiles out of their walls and the list, registry emptied.
     void ClearTiling();
+    // Only what lies on this scene's walls, floor and elements goes from the list and the
+    // registry (the scene is cleared or destroyed; another scene's tiles stay).
+    // With wallsOnly just the walls' (the room is replaced).
+    void ForgetSceneTiles(bool wallsOnly = false);
 
     // ---- Settings ----
 

@@ -31,6 +31,13 @@ void AddPickingQuads(TTileObject3DLayer& layer, const TVirtualGridCreator& creat
         }
 }
 
+// A tile still shown by its wall's object leaves it before it is deleted, so the object never
+// holds a deleted layer. The wall itself must still exist.
+void Detach(const TTileLayer3DList::Entry& entry) {
+    const TWallSegment* segment = entry.data->segment;
+    if (segment && segment->sceneObject) segment->sceneObject->RemoveLayer(entry.layer.get());
+}
+
 }  // namespace
 
 double RoundHalfTowardZero(double value) {
@@ -156,6 +163,7 @@ bool TTileLayer3DList::Remove(const TObject3DLayer* layer) {
     // simply not found.
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
         if (it->layer.get() == layer) {
+            Detach(*it);
             entries_.erase(std::next(it).base());
             return true;
         }
@@ -164,11 +172,17 @@ bool TTileLayer3DList::Remove(const TObject3DLayer* layer) {
 
 bool TTileLayer3DList::RemoveByCreator(const TVirtualGridCreator* creator) {
     const auto before = entries_.size();
-    std::erase_if(entries_, [&](const Entry& e) { return e.data->creator == creator; });
+    std::erase_if(entries_, [&](const Entry& e) {
+        if (e.data->creator != creator) return false;
+        Detach(e);
+        return true;
+    });
     return entries_.size() != before;
 }
 
 void TTileLayer3DList::Clear() {
+    for (const Entry& e : entries_)
+        Detach(e);
     entries_.clear();
 }
 

@@ -59,7 +59,8 @@ public:
     // The first layer of that creator after previous (from the start for none).
     TTileObject3DLayer* NextOfCreator(const TObject3DLayer* previous,
                                       const TVirtualGridCreator* creator) const;
-    // The layers must be out of every object before these delete them.
+    // These take a tile out of its wall's object before deleting it; its wall must still exist
+    // (a scene forgets its tiles before its room goes). Other objects must have let go of it.
     bool Remove(const TObject3DLayer* layer);
     bool RemoveByCreator(const TVirtualGridCreator* creator);
     void Clear();

@@ -192,6 +192,24 @@ TEST_F(SingleTiles, WalkRemoveAndClear) {
     EXPECT_EQ(list.Count(), 0);
 }
 
+TEST_F(SingleTiles, DeletedTilesLeaveTheirWallsObjectFirst) {
+    TObject3D object;
+    wall->sceneObject = &object;
+    TTileObject3DLayer* a = Lay(0, 0, 200, 200);
+    TTileObject3DLayer* b = Lay(0, 1, 200, 200);
+    TTileObject3DLayer* c = Lay(0, 2, 200, 200);
+    for (TTileObject3DLayer* layer : {a, b, c})
+        object.AddExistingLayer(layer);
+    ASSERT_TRUE(list.Remove(b));
+    EXPECT_EQ(object.layers.size(), 2u);
+    list.Clear();
+    EXPECT_TRUE(object.layers.empty());
+    object.AddExistingLayer(Lay(1, 1, 200, 200));
+    ASSERT_TRUE(list.RemoveByCreator(creator));
+    EXPECT_TRUE(object.layers.empty());
+    wall->sceneObject = nullptr;
+}
+
 TEST(RoundHalfTowardZero, Table) {
     const double cases[][2] = {{0.4, 0},   {0.5, 0},   {0.6, 1},   {-0.5, 0},
                                {-0.6, -1}, {24.5, 24}, {25.0, 25}, {-2.7, -3}};
