@@ -119,7 +119,12 @@ void MainWindow::ShowSampleDesign(TParametryBaz* entry) {
         ++placed;
     }
     plan_->RedrawPlan();
-    if (scene_->View()) Build3D();
+    if (TMyOpenGL* view = scene_->View()) {
+        // The view came up before the design: the sample room it shows makes way.
+        view->ClearObjects();
+        scene_->AttachView(view);
+        Build3D();
+    }
 }
 
 }  // namespace ardelio
