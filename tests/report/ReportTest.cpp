@@ -289,7 +289,8 @@ TEST_F(ReportFolder, WrittenInWindows1250WithCrLfInThePrivateFolder) {
     EXPECT_TRUE(bytes.ends_with(")</P>\r\n</HTML>\r\n"));
     EXPECT_NE(bytes.find(Utf8ToCp1250("Wygenerowano automatycznie")), std::string::npos);
 
-    // Written again: replaced.
+    // Written again: replaced; the folder named with a trailing slash gives the same file.
+    setenv("XDG_RUNTIME_DIR", (runtime.string() + "/").c_str(), 1);
     EXPECT_EQ(SaveHtmlReport(report, false), path);
     EXPECT_EQ(ReadAll(path), bytes);
 }
