@@ -1,0 +1,45 @@
+// The scene in the main window's 3D view: the design replaces the sample room, and its walls and
+// floor are drawn through the widget. Needs a real X server (xvfb-run).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include "app/MainWindow.h"
+#include "app/View3DWidget.h"
+#include "scene/ObjectsManager.h"
+
+namespace ardelio {
+namespace {
+
+void WaitFor(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST(MainWindowScene, TheDesignReplacesTheSampleRoom) {
+    if (!View3DWidget::CanShow()) GTEST_SKIP() << "no OpenGL widgets here";
+    MainWindow window;
+    window.show();
+    for (int i = 0; i < 100 && !(window.View3D() && window.View3D()->View()); ++i)
+        WaitFor(20);
+    ASSERT_TRUE(window.View3D() && window.View3D()->View()) << "the widget got no OpenGL context";
+    TMyOpenGL& view = *window.View3D()->View();
+    // An empty catalogue: the default room alone, floor, its dark copy and four walls.
+    window.ShowSampleDesign(nullptr);
+    WaitFor(100);
+    TObjectsManager& scene = window.Scene();
+    EXPECT_EQ(scene.View(), &view);
+    EXPECT_TRUE(scene.sceneBuilt);
+    EXPECT_EQ(view.objects.size(), 6u);
+    ASSERT_NE(scene.floorObject, nullptr);
+    EXPECT_EQ(view.FindObjectNamed("PODLOGA"), scene.floorObject);
+    for (const auto& wall : scene.Walls()->segments)
+        EXPECT_EQ(scene.WallOfObject(wall->sceneObject), wall.get());
+}
+
+}  // namespace
+}  // namespace ardelio
