@@ -194,7 +194,7 @@ void TObjectsManager::SortPlaced() {
     placedElements_ = std::move(sorted);
 }
 
-TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool takePreview) {
+TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool takePreview, bool sortForDrawing) {
     if (!catalogueElement) return nullptr;
     placedElements_.push_back(std::make_unique<TElementEx>(catalogueElement));
     TElementEx* element = placedElements_.back().get();
@@ -204,7 +204,7 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool takePre
         element->SetAngle(dragElement_->angle);
         if (PlacementKind(*element) == kPlacementInWall) AttachToWalls(element);
     }
-    SortPlaced();
+    if (sortForDrawing) SortPlaced();
     return element;
 }
 

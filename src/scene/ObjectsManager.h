@@ -114,8 +114,10 @@ public:
     void Clear();
 
     // A placed element from the catalogue element; with takePreview it takes the preview's place
-    // and angle (and a wall element is attached to its walls).
-    TElementEx* AddElement(TElement* catalogueElement, bool takePreview);
+    // and angle (and a wall element is attached to its walls). A project load adds many without
+    // sorting each and sorts once at the end (SortForDrawingOrder).
+    TElementEx* AddElement(TElement* catalogueElement, bool takePreview, bool sortForDrawing = true);
+    void SortForDrawingOrder() { SortPlaced(); }
     void DeleteElement(TElementEx* element);
     TElementEx* ElementOfObject(const TObject3D* object) const;
     TWallSegment* WallOfObject(const TObject3D* object) const;

@@ -377,7 +377,7 @@ void ApplyElements(TObjectsManager& scene, const ProjectData& data) {
         TElement* element = catalogue ? catalogue->FindElement(record.id) : nullptr;
         const TElementDaneBazowe* base = element ? element->BaseData() : nullptr;
         if (!base || base->name != record.name) continue;
-        TElementEx* placed = scene.AddElement(element, false);
+        TElementEx* placed = scene.AddElement(element, false, false);
         if (!placed) continue;
         placed->x = (record.x - fileX) / fileScale * scene.planScale + scene.planOffsetX;
         placed->y = (record.y - fileY) / fileScale * scene.planScale + scene.planOffsetY;
@@ -498,6 +498,7 @@ int LoadProjectFromStream(TObjectsManager& scene, ByteStream* stream) {
         };
 
     ApplyElements(scene, data);
+    if (data.elementCount != 0) scene.SortForDrawingOrder();
     scene.pendingFloorTextures = std::move(data.floorTextures);
     if (data.reflection && std::isfinite(*data.reflection))
         SetReflectionFactor(std::clamp(*data.reflection, 0.0f, 1.0f));
