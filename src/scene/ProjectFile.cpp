@@ -43,6 +43,21 @@ constexpr std::uint64_t kFloorTileMin = 4 + 4 + 3 * 4;
 constexpr std::uint64_t kWallTilesMin = 4 + 4;
 constexpr std::uint64_t kBandMin = 4 + 1;
 constexpr std::uint64_t kSingleTileMin = 4 + 4 + 4 + 4 + 4;
+// No room reaches this far (10 km) from its origin: a coordinate or size beyond it, or one that is
+// not a number, marks a damaged file. The 3D and plan engines get only values they can take.
+constexpr double kMaxCoordinate = 1e7;
+
+bool Reasonable(double value) {
+    return std::isfinite(value) && std::abs(value) <= kMaxCoordinate;
+}
+
+bool ReasonableRoom(const TWalls& walls) {
+    for (const auto& wall : walls.segments)
+        for (double value : {wall->start.x, wall->start.y, wall->start.z, wall->end.x, wall->end.y,
+                             wall->end.z, double{wall->tiledHeight}, double{wall->decorHeight}})
+            if (!Reasonable(value)) return false;
+    return true;
+}
 
 // ---- Writing ----
 
@@ -229,7 +244,7 @@ bool ReadElementRecord(ByteStream& stream, ElementRecord& record) {
     if (!stream.ReadValue(record.id) || !ReadText(stream, record.name)) return false;
     for (float* value : {&record.angle, &record.previousAngle, &record.width, &record.depth, &record.height,
                          &record.x, &record.y, &record.elevation})
-        if (!stream.ReadValue(*value)) return false;
+        if (!stream.ReadValue(*value) || !Reasonable(*value)) return false;
     if (!ReadOptionalTag(stream, kColoursSection)) return true;
     std::int32_t size = 0;
     if (!stream.ReadValue(size)) return false;
@@ -318,13 +333,17 @@ struct ProjectData {
 // Steps that can refuse the file; 0 when it may be loaded.
 int ReadRequired(TObjectsManager& scene, ByteStream& stream, ProjectData& data) {
     if (const int code = ReadProjectHeader(stream, data.header); code != 0) return code;
+    const ProjectHeader& h = data.header;
+    if (!(h.planScale > 0) || !Reasonable(h.planScale) || !Reasonable(h.planOffsetX) ||
+        !Reasonable(h.planOffsetY))
+        return kProjectDamaged;
     const TElemBase* catalogue = scene.ElementsDatabase();
     if (!scene.ignoreDatabaseVersion && !(catalogue && catalogue->IsSameDatabase(data.header.checksum)))
         return kProjectOtherCatalogue;
     std::string tag;
     if (!ReadString(stream, tag) || tag != kWallsData) return kProjectDamaged;
     data.walls = std::make_unique<TWalls>();
-    if (!data.walls->LoadFromStream(&stream)) return kProjectDamaged;
+    if (!data.walls->LoadFromStream(&stream) || !ReasonableRoom(*data.walls)) return kProjectDamaged;
     if (!ReadString(stream, tag) || tag != kElemsData) return kProjectDamaged;
     if (!ReadCount(stream, kElementRecordMin, data.elementCount)) return kProjectDamaged;
     data.elements.resize(static_cast<std::size_t>(data.elementCount));
@@ -379,8 +398,14 @@ void ApplyElements(TObjectsManager& scene, const ProjectData& data) {
         if (!base || base->name != record.name) continue;
         TElementEx* placed = scene.AddElement(element, false, false);
         if (!placed) continue;
-        placed->x = (record.x - fileX) / fileScale * scene.planScale + scene.planOffsetX;
-        placed->y = (record.y - fileY) / fileScale * scene.planScale + scene.planOffsetY;
+        // Held to the range of plan coordinates, whatever scales the file and the plan have.
+        auto convert = [&](float value, float fileOffset, float offset) {
+            const double converted = (double{value} - fileOffset) / fileScale * scene.planScale + offset;
+            return static_cast<float>(
+                std::isfinite(converted) ? std::clamp(converted, -kMaxCoordinate, kMaxCoordinate) : 0.0);
+        };
+        placed->x = convert(record.x, fileX, scene.planOffsetX);
+        placed->y = convert(record.y, fileY, scene.planOffsetY);
         placed->width = record.width;
         placed->depth = record.depth;
         placed->height = record.height;
@@ -611,6 +636,9 @@ TDaneTeksturyObiektu* FindLoadedTile(TObjectsManager& scene, int kind, int index
     }
     if (!key) return nullptr;
 
+    // The band dialog's variants only: quarter turns and a narrow grout.
+    item->rotation = ((item->rotation % 360 + 360) % 360) / 90 * 90;
+    item->groutWidth = std::clamp(item->groutWidth, 0, 64);
     TTileTextureParameters variant;
     variant.rotation = item->rotation;
     variant.borderWidth = item->groutWidth;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "GlobalClasses/Encoding.h"
 #include "SceneTestSupport.h"
@@ -169,7 +170,18 @@ TEST_F(ProjectFileTest, VersionsAndHeadersThatRefuseTheFileLeaveTheSceneAsItWas)
     noElements[FindTag(bytes, "ELEMS_DATA") + 4] = 'e';
     std::vector<std::uint8_t> shortElements(bytes.begin(),
                                             bytes.begin() + FindTag(bytes, "ELEMS_DATA") + 4 + 10 + 20);
+    // A wall corner that is not a number, and an element far beyond any room.
+    std::vector<std::uint8_t> wallNotANumber = bytes;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::memcpy(wallNotANumber.data() + FindTag(bytes, "WALLS_DATA") + 4 + 10 + 4 + 16, &nan, 8);
+    std::vector<std::uint8_t> elementFarAway = bytes;
+    const float far = 1e30f;
+    std::memcpy(elementFarAway.data() + FindTag(bytes, "ELEMS_DATA") + 4 + 10 + 4 + 4 + 4 +
+                    Utf8ToCp1250(scene->PlacedElements().front()->BaseData()->name).size() + 5 * 4,
+                &far, 4);
     const std::vector<Case> cases = {
+        {"wall corner not a number", wallNotANumber, true, kProjectDamaged},
+        {"element far away", elementFarAway, true, kProjectDamaged},
         {"version 102", withVersion(102), false, kProjectFromNewerProgram},
         {"version 7000", withVersion(7000), true, kProjectFromNewerProgram},
         {"another catalogue", otherChecksum, false, kProjectOtherCatalogue},
