@@ -139,6 +139,14 @@ public:
     void RedrawPlan();
     void RedrawView();
 
+    // ---- Project file (ProjectFile.h) ----
+
+    // False without a stream or when a write failed.
+    bool SaveToStream(ByteStream* stream);
+    // -1 no stream, -2 not a project, -3 newer program, -4 other catalogue, -5 damaged; n >= 0
+    // loaded with n element records. The scene changes only when the file is accepted.
+    int LoadFromStream(ByteStream* stream);
+
     // ---- Placement and collision (Placement.cpp) ----
 
     void StartDrag(TElement* catalogueElement);

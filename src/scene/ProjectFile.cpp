@@ -551,6 +551,14 @@ void FinishProjectLoad(TObjectsManager& scene, int code) {
     }
 }
 
+bool TObjectsManager::SaveToStream(ByteStream* stream) {
+    return SaveProjectToStream(*this, stream);
+}
+
+int TObjectsManager::LoadFromStream(ByteStream* stream) {
+    return LoadProjectFromStream(*this, stream);
+}
+
 // ---- Thumbnail ----
 
 bool ReadProjectThumbnail(ByteStream& stream, JpegImage& picture) {

@@ -202,6 +202,8 @@ TEST_F(ProjectFileTest, VersionsAndHeadersThatRefuseTheFileLeaveTheSceneAsItWas)
     }
     scene->ignoreDatabaseVersion = false;
     EXPECT_EQ(LoadProjectFromStream(*scene, nullptr), kProjectNoStream);
+    EXPECT_EQ(scene->LoadFromStream(nullptr), kProjectNoStream);
+    EXPECT_FALSE(scene->SaveToStream(nullptr));
 
     // Version 101 with the same checksum loads (and so does an older one).
     for (std::int32_t version : {101, 100}) {
