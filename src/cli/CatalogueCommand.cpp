@@ -19,9 +19,8 @@ namespace {
 
 constexpr const char* kUsage = "Usage: ardelio-cli catalogue list [--data DIR]\n";
 
-int UsageError(const std::string& message) {
-    std::cerr << "ardelio-cli catalogue: " << message << '\n' << kUsage;
-    return 2;
+int UsageError(std::string_view message) {
+    return cli::UsageError("catalogue", message, kUsage);
 }
 
 // Whole numbers without decimals, others with up to two.
@@ -83,15 +82,7 @@ int List() {
 }  // namespace
 
 int RunCatalogue(const Args& args) {
-    if (args.empty() || args[0] != "list")
-        return UsageError(args.empty() ? "missing subcommand" : "unknown subcommand " + args[0]);
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--data" && i + 1 < args.size()) {
-            SetDataRoot(args[++i]);
-        } else {
-            return UsageError("unexpected argument " + args[i]);
-        }
-    }
+    if (const int code = ParseListArguments(args, "catalogue", kUsage)) return code;
     return List();
 }
 

@@ -1,8 +1,30 @@
 #include "cli/CliCommands.h"
 
+#include <iostream>
+
+#include "platform/Paths.h"
+
 namespace ardelio::cli {
 
 // Each command's entry point lives in the file named after it.
+
+int UsageError(std::string_view command, std::string_view message, std::string_view usage) {
+    std::cerr << "ardelio-cli " << command << ": " << message << '\n' << usage;
+    return 2;
+}
+
+int ParseListArguments(const Args& args, std::string_view command, std::string_view usage) {
+    if (args.empty() || args[0] != "list")
+        return UsageError(command, args.empty() ? "missing subcommand" : "unknown subcommand " + args[0], usage);
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--data" && i + 1 < args.size()) {
+            SetDataRoot(args[++i]);
+        } else {
+            return UsageError(command, "unexpected argument " + args[i], usage);
+        }
+    }
+    return 0;
+}
 
 const std::vector<Command>& Commands() {
     // The rows keep the layout they were written in.

@@ -3,6 +3,7 @@
 // code; 2 means the arguments were wrong (usage was printed).
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ardelio::cli {
@@ -32,6 +33,12 @@ int RunProjectPlan(const Args& args);
 // plan with a project file first is RunProjectPlan, any other form RunPlan.
 int RunPlanOfProjectOrRoom(const Args& args);
 int RunRender(const Args& args);
+
+// Prints "ardelio-cli COMMAND: MESSAGE" and the usage to stderr; returns 2.
+int UsageError(std::string_view command, std::string_view message, std::string_view usage);
+
+// Reads "list [--data DIR]"; sets the data root when given. Returns 0, or the usage error's code.
+int ParseListArguments(const Args& args, std::string_view command, std::string_view usage);
 
 // All commands in the order --help lists them.
 const std::vector<Command>& Commands();

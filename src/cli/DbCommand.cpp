@@ -18,9 +18,8 @@ constexpr const char* kUsage =
     "Usage: ardelio-cli db info FILE\n"
     "       ardelio-cli db dump FILE [TABLE ...] [--sort FIELD] [--numeric]\n";
 
-int UsageError(const std::string& message) {
-    std::cerr << "ardelio-cli db: " << message << '\n' << kUsage;
-    return 2;
+int UsageError(std::string_view message) {
+    return cli::UsageError("db", message, kUsage);
 }
 
 // The file's CRC-32, or nullopt with a message on stderr when it cannot be read.

@@ -15,9 +15,8 @@ namespace {
 
 constexpr const char* kUsage = "Usage: ardelio-cli model info FILE\n";
 
-int UsageError(const std::string& message) {
-    std::cerr << "ardelio-cli model: " << message << '\n' << kUsage;
-    return 2;
+int UsageError(std::string_view message) {
+    return cli::UsageError("model", message, kUsage);
 }
 
 int ColourByte(float component) {

@@ -29,8 +29,7 @@ constexpr std::string_view kUsage =
     " [--size WxH] [--3d OUT.jpg] [--data DIR]\n";
 
 int UsageError(std::string_view message) {
-    std::cerr << "ardelio-cli plan: " << message << '\n' << kUsage;
-    return 2;
+    return cli::UsageError("plan", message, kUsage);
 }
 
 template <typename T>

@@ -16,9 +16,8 @@ namespace {
 
 constexpr const char* kUsage = "Usage: ardelio-cli project info FILE.npf [--data DIR] [--plan-size WxH]\n";
 
-int UsageError(const std::string& message) {
-    std::cerr << "ardelio-cli project: " << message << '\n' << kUsage;
-    return 2;
+int UsageError(std::string_view message) {
+    return cli::UsageError("project", message, kUsage);
 }
 
 void PrintHeader(const ProjectHeader& header) {

@@ -20,9 +20,8 @@ namespace {
 
 constexpr const char* kReportUsage = "usage: ardelio-cli report FILE.npf [--data DIR] [--html OUT.htm]\n";
 
-int ReportUsageError(const std::string& message) {
-    std::cerr << "ardelio-cli report: " << message << '\n' << kReportUsage;
-    return 2;
+int ReportUsageError(std::string_view message) {
+    return UsageError("report", message, kReportUsage);
 }
 
 // Names come from catalogues: a tab or line break in one would break the line into wrong cells.

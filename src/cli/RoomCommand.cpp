@@ -25,11 +25,6 @@ constexpr std::string_view kWallUsage =
     "usage: ardelio-cli wall --shape N [--dims A,B,C,D,E] --wall I [--opening X,ELEVATION,WIDTH,HEIGHT ...]"
     " [--tiled H] [--decor H]\n";
 
-int UsageError(std::string_view command, std::string_view message, std::string_view usage) {
-    std::cerr << "ardelio-cli " << command << ": " << message << '\n' << usage;
-    return 2;
-}
-
 template <typename T>
 std::optional<T> ParseNumber(std::string_view text) {
     T value{};

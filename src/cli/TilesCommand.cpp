@@ -19,9 +19,8 @@ namespace {
 
 constexpr const char* kUsage = "Usage: ardelio-cli tiles list [--data DIR]\n";
 
-int UsageError(const std::string& message) {
-    std::cerr << "ardelio-cli tiles: " << message << '\n' << kUsage;
-    return 2;
+int UsageError(std::string_view message) {
+    return cli::UsageError("tiles", message, kUsage);
 }
 
 std::string Indent(int level) {
@@ -69,15 +68,7 @@ int List() {
 }  // namespace
 
 int RunTiles(const Args& args) {
-    if (args.empty() || args[0] != "list")
-        return UsageError(args.empty() ? "missing subcommand" : "unknown subcommand " + args[0]);
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--data" && i + 1 < args.size()) {
-            SetDataRoot(args[++i]);
-        } else {
-            return UsageError("unexpected argument " + args[i]);
-        }
-    }
+    if (const int code = ParseListArguments(args, "tiles", kUsage)) return code;
     return List();
 }
 
