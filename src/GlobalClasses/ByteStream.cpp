@@ -123,4 +123,12 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
     return false;
 }
 
+bool ReadOptionalTag(ByteStream& stream, std::string_view tag) {
+    const std::uint64_t at = stream.Position();
+    std::string text;
+    if (ReadString(stream, text) && text == tag) return true;
+    stream.Seek(at);
+    return false;
+}
+
 }  // namespace ardelio

@@ -97,6 +97,9 @@ void WriteString(ByteStream& stream, std::string_view text);
 // Reads one length-prefixed string; false when the stream ends first or the length exceeds
 // what is left (nothing is allocated for a length that cannot be there).
 bool ReadString(ByteStream& stream, std::string& text);
+// Reads the tag of an optional section: true when the next string is tag; otherwise the stream
+// goes back to where it was.
+bool ReadOptionalTag(ByteStream& stream, std::string_view tag);
 
 // Whole-file helpers.
 bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes);

@@ -20,11 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool FileExists(const std::string& path) {
-    std::error_code error;
-    return fs::is_regular_file(path, error);
-}
-
 void MakeParentFolder(const std::string& path) {
     std::error_code error;
     fs::create_directories(fs::path(path).parent_path(), error);

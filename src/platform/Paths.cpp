@@ -126,4 +126,9 @@ std::optional<std::string> FindFileIgnoringCase(std::string_view folder, std::st
     return path;
 }
 
+bool FileExists(const std::string& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
 }  // namespace ardelio

@@ -16,6 +16,9 @@ void SetDataRoot(std::string root);
 std::string ConfigDir();
 void SetConfigDir(std::string dir);
 
+// True for an existing regular file (or a link to one); false on any error.
+bool FileExists(const std::string& path);
+
 // Joins a relative name from a catalogue or a server below folder. Refuses (nullopt) an empty
 // name, an absolute path, a drive or a ".." component; backslashes count as separators.
 std::optional<std::string> SafeJoin(std::string_view folder, std::string_view name);

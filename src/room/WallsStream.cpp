@@ -17,15 +17,6 @@ static_assert(std::endian::native == std::endian::little, "the project file is l
 constexpr std::string_view kSegmentTextures = "SEGMENT_TEXTURES";
 constexpr std::string_view kSegmentDivide = "SEGMENT_DIVIDE";
 
-// Reads the tag of an optional section; when another text stands there the stream goes back.
-bool ReadOptionalTag(ByteStream& stream, std::string_view tag) {
-    const std::uint64_t at = stream.Position();
-    std::string text;
-    if (ReadString(stream, text) && text == tag) return true;
-    stream.Seek(at);
-    return false;
-}
-
 bool WritePoint(ByteStream& stream, const Point3& p) {
     return stream.WriteValue(p.x) && stream.WriteValue(p.y) && stream.WriteValue(p.z);
 }

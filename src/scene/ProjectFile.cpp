@@ -191,16 +191,6 @@ bool ReadText(ByteStream& stream, std::string& utf8) {
     return true;
 }
 
-// The tag of an optional section; when another text (or nothing readable) stands there the
-// stream goes back to where it was.
-bool ReadOptionalTag(ByteStream& stream, std::string_view tag) {
-    const std::uint64_t at = stream.Position();
-    std::string text;
-    if (ReadString(stream, text) && text == tag) return true;
-    stream.Seek(at);
-    return false;
-}
-
 bool NextIsTag(ByteStream& stream, std::string_view tag) {
     const std::uint64_t at = stream.Position();
     const bool found = ReadOptionalTag(stream, tag);

@@ -10,6 +10,7 @@
 #include "GlobalClasses/UtilFunctions.h"
 #include "platform/Bitmap.h"
 #include "platform/Jpeg.h"
+#include "platform/Paths.h"
 #include "platform/Picture.h"
 #include "view3d/TextCase.h"
 
@@ -25,11 +26,6 @@ TTextureManager::DownloadHook& Download() {
 TTextureManager::PictureReader& Reader() {
     static TTextureManager::PictureReader reader;
     return reader;
-}
-
-bool FileExists(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
 }
 
 // Tightly packed pixel rows in both directions while our buffers are handed over.
