@@ -22,11 +22,15 @@
 #include <string>
 #include <vector>
 
+#include "BenchReporter.h"
 #include "catalogue/FlatTextParser.h"
 
 namespace {
 
 using ardelio::FlatTextParser;
+using ardelio::bench::Random;
+using ardelio::bench::Times;
+using ardelio::bench::TimesReporter;
 
 constexpr int kGroups = 2'000;
 constexpr int kTextures = 48'000;
@@ -35,22 +39,6 @@ constexpr const char* kLargest = "ELEMENTY";
 
 std::string g_path;
 std::size_t g_decompressedSize = 0;
-
-// Deterministic numbers for the generated values.
-class Random {
-public:
-    std::uint64_t Next() {
-        state_ += 0x9E3779B97F4A7C15ull;
-        std::uint64_t z = state_;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
-
-private:
-    std::uint64_t state_ = 42;
-};
 
 // Windows-1250 words, as a real catalogue has them.
 const char* const kWords[] = {"Szafka",
@@ -185,30 +173,6 @@ void BM_SelectSortNumeric(benchmark::State& state) {
     SelectSort(state, true);
 }
 
-// Keeps the best seconds per iteration of every benchmark, wall clock and processor, while
-// printing as usual.
-struct Times {
-    double real = 0, cpu = 0;
-};
-
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-            const double n = static_cast<double>(run.iterations);
-            const Times times{run.real_accumulated_time / n, run.cpu_accumulated_time / n};
-            auto [it, added] = best.emplace(run.run_name.function_name, times);
-            if (!added) {
-                it->second.real = std::min(it->second.real, times.real);
-                it->second.cpu = std::min(it->second.cpu, times.cpu);
-            }
-        }
-    }
-    std::map<std::string, Times> best;
-};
-
 long StatusKiB(const char* key) {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -263,31 +227,28 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("SelectSortNumeric", BM_SelectSortNumeric)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(3);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    TimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (!std::getenv("ARDELIO_BENCH_KEEP"))
         std::filesystem::remove_all(folder);
     else
         std::printf("kept %s\n", g_path.c_str());
 
-    const auto best = [&](const char* name) {
-        const auto it = collector.best.find(name);
-        return it == collector.best.end() ? Times{} : it->second;
-    };
+    const auto best = [&](const char* name) { return reporter.Best(name); };
     const Times decompress = best("Decompress"), load = best("Load");
     const Times sortText = best("SelectSortText"), sortNumeric = best("SelectSortNumeric");
     const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     std::printf("\nbest of the runs (wall clock | processor time):\n");
-    std::printf("  zlib decompression     %7.1f | %7.1f ms\n", decompress.real * 1e3, decompress.cpu * 1e3);
+    std::printf("  zlib decompression     %7.1f | %7.1f ms\n", decompress.real, decompress.cpu);
     std::printf(
         "  Load                   %7.1f | %7.1f ms   Load / decompression = %.2f | %.2f (goal <= 1.50)\n",
-        load.real * 1e3, load.cpu * 1e3, ratio(load.real, decompress.real), ratio(load.cpu, decompress.cpu));
+        load.real, load.cpu, ratio(load.real, decompress.real), ratio(load.cpu, decompress.cpu));
     std::printf("  select + sort text     %7.1f | %7.1f ms   / 250 ms = %.2f | %.2f (goal <= 1.00)\n",
-                sortText.real * 1e3, sortText.cpu * 1e3, sortText.real / 0.25, sortText.cpu / 0.25);
+                sortText.real, sortText.cpu, sortText.real / 250, sortText.cpu / 250);
     std::printf("  select + sort numeric  %7.1f | %7.1f ms   / 250 ms = %.2f | %.2f (goal <= 1.00)\n",
-                sortNumeric.real * 1e3, sortNumeric.cpu * 1e3, sortNumeric.real / 0.25,
-                sortNumeric.cpu / 0.25);
+                sortNumeric.real, sortNumeric.cpu, sortNumeric.real / 250,
+                sortNumeric.cpu / 250);
     std::printf("  peak memory            %7.1f MB   / text size = %.2f (goal <= 3.00)%s\n", peakMb,
                 peakMb * 1.048576 / textMb, reset ? "" : " [peak not reset: includes the generator]");
     return 0;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchReporter.h"
 #include "catalogue/FlatTextParser.h"
 #include "catalogue/JPEGImageCustomSaver.h"
 #include "catalogue/TileTree.h"
@@ -26,6 +27,7 @@
 namespace {
 
 using namespace ardelio;
+using namespace ardelio::bench;
 
 constexpr int kCollections = 2'000;
 constexpr int kTiles = 100'000;
@@ -34,21 +36,6 @@ constexpr int kPictureSide = 1024;
 std::string g_tilesFolder;
 std::string g_databasePath;
 std::string g_picturesFolder;
-
-class Random {
-public:
-    std::uint64_t Next() {
-        state_ += 0x9E3779B97F4A7C15ull;
-        std::uint64_t z = state_;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
-
-private:
-    std::uint64_t state_ = 11;
-};
 
 // Windows-1250 words, as the catalogues have them.
 const char* const kWords[] = {"Bianco",
@@ -76,7 +63,7 @@ void Field(std::string& out, const char* name, const std::string& value) {
 // 2,000 collections three levels deep (200 producers' collections, 800 below them, 1,000 below
 // those) and 100,000 tiles spread over them, rows in no particular order; gzip on disk.
 std::size_t WriteDatabase(const std::string& path) {
-    Random random;
+    Random random(11);
     std::string text = "<DATABASE>\r\n<DATE>2026-12-12</DATE>\r\n<TABLE \"base_info\">\r\n<TR>\r\n";
     Field(text, "BASE_NAME", "Benchmark");
     Field(text, "LAST_CHANGES", "2026-12-12");
@@ -181,28 +168,6 @@ void BM_MakeBitmaps(benchmark::State& state) {
     }
 }
 
-struct Times {
-    double real = 0, cpu = 0;
-};
-
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-            const double n = static_cast<double>(run.iterations);
-            const Times times{run.real_accumulated_time / n, run.cpu_accumulated_time / n};
-            auto [it, added] = best.emplace(run.run_name.function_name, times);
-            if (!added) {
-                it->second.real = std::min(it->second.real, times.real);
-                it->second.cpu = std::min(it->second.cpu, times.cpu);
-            }
-        }
-    }
-    std::map<std::string, Times> best;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,25 +196,22 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("MakeBitmaps1024", BM_MakeBitmaps)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(3);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    TimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (!std::getenv("ARDELIO_BENCH_KEEP"))
         std::filesystem::remove_all(folder);
     else
         std::printf("kept %s\n", folder);
 
-    const auto best = [&](const char* name) {
-        const auto it = collector.best.find(name);
-        return it == collector.best.end() ? Times{} : it->second;
-    };
+    const auto best = [&](const char* name) { return reporter.Best(name); };
     const Times load = best("FlatTextLoad"), tree = best("LoadIntoTree"), bitmaps = best("MakeBitmaps1024");
     const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     std::printf("\nbest of the runs (wall clock | processor time):\n");
-    std::printf("  flat-text Load         %7.1f | %7.1f ms\n", load.real * 1e3, load.cpu * 1e3);
+    std::printf("  flat-text Load         %7.1f | %7.1f ms\n", load.real, load.cpu);
     std::printf("  load into the tree     %7.1f | %7.1f ms   / Load = %.2f | %.2f (goal <= 2.00)\n",
-                tree.real * 1e3, tree.cpu * 1e3, ratio(tree.real, load.real), ratio(tree.cpu, load.cpu));
+                tree.real, tree.cpu, ratio(tree.real, load.real), ratio(tree.cpu, load.cpu));
     std::printf("  MakeBitmaps 1024x1024  %7.1f | %7.1f ms   / 40 ms = %.2f | %.2f (goal <= 1.00)\n",
-                bitmaps.real * 1e3, bitmaps.cpu * 1e3, bitmaps.real / 0.04, bitmaps.cpu / 0.04);
+                bitmaps.real, bitmaps.cpu, bitmaps.real / 40, bitmaps.cpu / 40);
     return 0;
 }

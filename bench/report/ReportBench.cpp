@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchReporter.h"
 #include "catalogue/Tile.h"
 #include "catalogue/TileTree.h"
 #include "report/Report.h"
@@ -147,26 +148,14 @@ void BM_SumLayerAreas(benchmark::State& state) {
 }
 BENCHMARK(BM_SumLayerAreas)->Unit(benchmark::kMillisecond);
 
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> milliseconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                milliseconds[run.benchmark_name()] =
-                    run.GetAdjustedCPUTime() * (run.time_unit == benchmark::kMillisecond ? 1.0 : 1e-6);
-    }
-};
-
 }  // namespace
 }  // namespace ardelio
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    ardelio::SummaryReporter reporter;
+    ardelio::bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& ms = reporter.milliseconds;
+    const auto& ms = reporter.cpu;
     const auto count = ms.find("BM_CountTiles");
     if (count == ms.end()) return 0;
     constexpr double goal = 20;

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "BenchReporter.h"
 #include "catalogue/Element.h"
 #include "room/Walls.h"
 
 namespace {
 
 using namespace ardelio;
+using namespace ardelio::bench;
 
 constexpr int kWalls = 64;
 constexpr int kOpeningsPerWall = 4;
@@ -114,25 +116,13 @@ void BM_RebuildAndBuildPlainWalls(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildAndBuildPlainWalls)->Unit(benchmark::kMillisecond);
 
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> milliseconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                milliseconds[run.benchmark_name()] =
-                    run.GetAdjustedCPUTime() * (run.time_unit == benchmark::kMillisecond ? 1.0 : 1e-6);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& ms = reporter.milliseconds;
+    const auto& ms = reporter.cpu;
     const auto full = ms.find("BM_RebuildAndBuildWalls");
     if (full == ms.end()) return 0;
     constexpr double goal = 5;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchReporter.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/SampleCatalogue.h"
 #include "platform/Paths.h"
@@ -24,6 +25,7 @@
 namespace {
 
 using namespace ardelio;
+using namespace ardelio::bench;
 
 constexpr int kElements = 200;
 
@@ -166,23 +168,7 @@ void BM_BuildSceneOffscreenViewNoFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildSceneOffscreenViewNoFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> real, cpu;  // milliseconds
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            const double unit = run.time_unit == benchmark::kMillisecond   ? 1.0
-                                : run.time_unit == benchmark::kMicrosecond ? 1e-3
-                                                                           : 1e-6;
-            real[run.benchmark_name()] = run.GetAdjustedRealTime() * unit;
-            cpu[run.benchmark_name()] = run.GetAdjustedCPUTime() * unit;
-        }
-    }
-};
-
-void Line(const SummaryReporter& r, const std::string& prefix, const char* what, double goal) {
+void Line(const TimesReporter& r, const std::string& prefix, const char* what, double goal) {
     for (const auto& [name, ms] : r.cpu) {
         if (name.rfind(prefix, 0) != 0) continue;
         const double wall = r.real.at(name);
@@ -195,7 +181,7 @@ void Line(const SummaryReporter& r, const std::string& prefix, const char* what,
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nSummary (%d placed elements, 10 x 8 m room)\n", kElements);
     Line(reporter, "BM_RedrawPlan", "RedrawPlan on 1920x1080", 10);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchReporter.h"
 #include "GlobalClasses/ByteStream.h"
 #include "catalogue/Tile.h"
 #include "platform/Jpeg.h"
@@ -21,6 +22,7 @@
 namespace {
 
 using namespace ardelio;
+using namespace ardelio::bench;
 
 constexpr int kSingleTiles = 500;
 bool gDrawing = false;
@@ -167,21 +169,6 @@ void BM_SetFloorTextureOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_SetFloorTextureOnly)->Unit(benchmark::kMicrosecond);
 
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> milliseconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                const double unit = run.time_unit == benchmark::kMillisecond   ? 1.0
-                                    : run.time_unit == benchmark::kMicrosecond ? 1e-3
-                                                                               : 1e-6;
-                milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime() * unit;
-            }
-    }
-};
-
 void Line(const std::map<std::string, double>& ms, const char* name, const char* what, double goal,
           const char* baseline) {
     const auto found = ms.find(name);
@@ -196,14 +183,14 @@ void Line(const std::map<std::string, double>& ms, const char* name, const char*
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nSummary (wall-clock; %s)\n",
                 gDrawing ? "offscreen OpenGL view, redraws requested as the window does"
                          : "no OpenGL: tiles laid without textures");
-    Line(reporter.milliseconds, "BM_LayAndRelay500SingleTiles",
+    Line(reporter.real, "BM_LayAndRelay500SingleTiles",
          "lay 500 single tiles on one wall, change its bands, re-lay", 50, "BM_BandChangeWithoutSingleTiles");
-    Line(reporter.milliseconds, "BM_ApplyTileToFloor100m2", "ApplyTileToLayer on a floor of 100 m2         ",
+    Line(reporter.real, "BM_ApplyTileToFloor100m2", "ApplyTileToLayer on a floor of 100 m2         ",
          5, "BM_SetFloorTextureOnly");
     return 0;
 }

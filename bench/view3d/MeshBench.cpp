@@ -8,12 +8,14 @@
 #include <map>
 #include <string>
 
+#include "BenchReporter.h"
 #include "view3d/DwxWriter.h"
 #include "view3d/Object3D.h"
 
 namespace {
 
 using namespace ardelio;
+using namespace ardelio::bench;
 
 // A wavy grid of quads sharing their corners, like a moulded surface of a model.
 void AddGrid(TObject3DLayer& layer, int columns, int rows, double offsetY) {
@@ -84,26 +86,11 @@ BENCHMARK(BM_BoxMapping100k)->Unit(benchmark::kMillisecond);
 
 // Collects the CPU time of every run for the summary: on a shared, loaded machine the wall
 // clock says more about the neighbours than about the code.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> milliseconds;
-    std::map<std::string, double> wallMilliseconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                const double unit = run.time_unit == benchmark::kMillisecond ? 1.0 : 1e-6;
-                milliseconds[run.benchmark_name()] = run.GetAdjustedCPUTime() * unit;
-                wallMilliseconds[run.benchmark_name()] = run.GetAdjustedRealTime() * unit;
-            }
-    }
-};
-
-void PrintGoal(const SummaryReporter& r, const std::string& name, const char* what, double goal) {
-    const auto found = r.milliseconds.find(name);
-    if (found == r.milliseconds.end()) return;
+void PrintGoal(const TimesReporter& r, const std::string& name, const char* what, double goal) {
+    const auto found = r.cpu.find(name);
+    if (found == r.cpu.end()) return;
     std::printf("%-32s %7.2f ms CPU (%7.2f ms wall)  goal <= %5.1f ms  %.2f of the goal %s\n", what,
-                found->second, r.wallMilliseconds.at(name), goal, found->second / goal,
+                found->second, r.real.at(name), goal, found->second / goal,
                 found->second <= goal ? "ok" : "MISSED");
 }
 
@@ -111,13 +98,13 @@ void PrintGoal(const SummaryReporter& r, const std::string& name, const char* wh
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nSummary\n");
     PrintGoal(reporter, "BM_LoadModel30k", "load 30,000 faces (plain file)", 20);
     PrintGoal(reporter, "BM_SmoothNormals/100000", "smooth normals, 100,000 faces", 150);
     PrintGoal(reporter, "BM_BoxMapping100k", "box mapping, 100,000 faces", 20);
-    const auto& ms = reporter.milliseconds;
+    const auto& ms = reporter.cpu;
     const auto a = ms.find("BM_SmoothNormals/25000"), b = ms.find("BM_SmoothNormals/50000"),
                c = ms.find("BM_SmoothNormals/100000");
     if (a != ms.end() && b != ms.end() && c != ms.end()) {
