@@ -1,13 +1,11 @@
 // ardelio-cli db info and db dump, run as a user would.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "CliRunner.h"
 #include "GlobalClasses/Crc32Dynamic.h"
 #include "GlobalClasses/TempFolder.h"
 #include "catalogue/FlatTextTestSupport.h"
@@ -15,32 +13,11 @@
 namespace ardelio {
 namespace {
 
+using testing::CliOutcome;
 using testing::Db;
+using testing::RunCli;
 using testing::ReadWhole;
 using testing::TempFolder;
-
-struct Outcome {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-Outcome RunCli(const std::vector<std::string>& args) {
-    TempFolder folder;
-    std::string command = Quote(ARDELIO_BINARY_DIR "/src/cli/ardelio-cli");
-    for (const auto& arg : args)
-        command += " " + Quote(arg);
-    command += " >" + Quote(folder.File("out")) + " 2>" + Quote(folder.File("err")) + " </dev/null";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWhole(folder.File("out")),
-            ReadWhole(folder.File("err"))};
-}
 
 std::string Crc(const std::string& file) {
     CCrc32Dynamic crc32;
@@ -79,7 +56,7 @@ TEST(DbCommand, InfoDescribesTheFile) {
     TempFolder folder;
     const std::string file = folder.File("orv.db");
     ASSERT_TRUE(testing::WriteGzip(file, kDb));
-    const Outcome outcome = RunCli({"db", "info", file});
+    const CliOutcome outcome = RunCli({"db", "info", file});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.out, "file: " + file + "\nformat: gzip\nloaded: yes\ncrc32: " + Crc(file) +
                                "\ndate: 2026-11-30\n"
@@ -89,7 +66,7 @@ TEST(DbCommand, InfoDescribesTheFile) {
     EXPECT_EQ(outcome.err, "");
 
     const std::string plain = folder.Write("plain.db", kDb);
-    const Outcome plainOutcome = RunCli({"db", "info", plain});
+    const CliOutcome plainOutcome = RunCli({"db", "info", plain});
     EXPECT_EQ(plainOutcome.exitCode, 0);
     EXPECT_NE(plainOutcome.out.find("format: plain\nloaded: yes\n"), std::string::npos) << plainOutcome.out;
 }
@@ -97,11 +74,11 @@ TEST(DbCommand, InfoDescribesTheFile) {
 TEST(DbCommand, InfoOnFilesThatAreNoDatabase) {
     TempFolder folder;
     const std::string empty = folder.Write("empty.db", "");
-    const Outcome outcome = RunCli({"db", "info", empty});
+    const CliOutcome outcome = RunCli({"db", "info", empty});
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.out, "file: " + empty + "\nformat: plain\nloaded: no\ncrc32: 00000000\ndate: \n");
 
-    const Outcome missing = RunCli({"db", "info", folder.File("missing.db")});
+    const CliOutcome missing = RunCli({"db", "info", folder.File("missing.db")});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.out, "");
     EXPECT_NE(missing.err.find("missing.db"), std::string::npos);
@@ -114,18 +91,18 @@ TEST(DbCommand, DumpPrintsTablesAsTabSeparatedRows) {
     TempFolder folder;
     const std::string file = folder.File("orv.db");
     ASSERT_TRUE(testing::WriteGzip(file, kDb));
-    const Outcome all = RunCli({"db", "dump", file});
+    const CliOutcome all = RunCli({"db", "dump", file});
     EXPECT_EQ(all.exitCode, 0) << all.err;
     EXPECT_EQ(all.out,
               "[GRUPY]\nID\tNAME\n2\tSzafki łazienkowe\n10\tBiurka\n9\t\n"
               "\n[<unnamed>]\nX\nx\n"
               "\n[Kolory]\n\n");
 
-    const Outcome sorted = RunCli({"db", "dump", file, "grupy", "--sort", "ID"});
+    const CliOutcome sorted = RunCli({"db", "dump", file, "grupy", "--sort", "ID"});
     EXPECT_EQ(sorted.exitCode, 0) << sorted.err;
     EXPECT_EQ(sorted.out, "[GRUPY]\nID\tNAME\n10\tBiurka\n2\tSzafki łazienkowe\n9\t\n");
 
-    const Outcome numeric = RunCli({"db", "dump", file, "--sort", "id", "--numeric", "GRUPY", "kolory"});
+    const CliOutcome numeric = RunCli({"db", "dump", file, "--sort", "id", "--numeric", "GRUPY", "kolory"});
     EXPECT_EQ(numeric.exitCode, 0) << numeric.err;
     EXPECT_EQ(numeric.out, "[GRUPY]\nID\tNAME\n2\tSzafki łazienkowe\n9\t\n10\tBiurka\n\n[Kolory]\n\n");
 }
@@ -133,12 +110,12 @@ TEST(DbCommand, DumpPrintsTablesAsTabSeparatedRows) {
 TEST(DbCommand, DumpRefusesWhatItCannotShow) {
     TempFolder folder;
     const std::string file = folder.Write("orv.db", kDb);
-    const Outcome unknown = RunCli({"db", "dump", file, "GRUPY", "MEBLE"});
+    const CliOutcome unknown = RunCli({"db", "dump", file, "GRUPY", "MEBLE"});
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_EQ(unknown.out, "");
     EXPECT_NE(unknown.err.find("MEBLE"), std::string::npos);
 
-    const Outcome notDb = RunCli({"db", "dump", folder.Write("garbage.db", "no tables here")});
+    const CliOutcome notDb = RunCli({"db", "dump", folder.Write("garbage.db", "no tables here")});
     EXPECT_EQ(notDb.exitCode, 1);
     EXPECT_EQ(notDb.out, "");
     EXPECT_EQ(RunCli({"db", "dump"}).exitCode, 2);

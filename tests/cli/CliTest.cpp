@@ -1,8 +1,6 @@
 // Runs the built ardelio-cli as a user would.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,42 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "CliRunner.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int exitCode = -1;
-    std::string out, err;
-};
+using ardelio::testing::CliOutcome;
+using ardelio::testing::RunCli;
 
 std::string Slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-Outcome RunCli(const std::vector<std::string>& args) {
-    const fs::path folder = fs::temp_directory_path() / ("ardelio-cli-test-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    std::string command = Quote(ARDELIO_BINARY_DIR "/src/cli/ardelio-cli");
-    for (const auto& arg : args)
-        command += " " + Quote(arg);
-    command +=
-        " >" + Quote((folder / "out").string()) + " 2>" + Quote((folder / "err").string()) + " </dev/null";
-    const int status = std::system(command.c_str());
-    Outcome outcome;
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = Slurp(folder / "out");
-    outcome.err = Slurp(folder / "err");
-    fs::remove_all(folder);
-    return outcome;
 }
 
 // The command names of the help text: lines "  name usage" above their indented summaries.
@@ -62,13 +35,13 @@ std::vector<std::string> ListedCommands(const std::string& help) {
 
 TEST(Cli, HelpAndVersion) {
     for (const char* flag : {"--help", "-h"}) {
-        const Outcome help = RunCli({flag});
+        const CliOutcome help = RunCli({flag});
         EXPECT_EQ(help.exitCode, 0) << flag;
         EXPECT_NE(help.out.find("Usage: ardelio-cli COMMAND"), std::string::npos) << help.out;
         EXPECT_NE(help.out.find("Commands:"), std::string::npos) << help.out;
         EXPECT_EQ(help.err, "");
     }
-    const Outcome version = RunCli({"--version"});
+    const CliOutcome version = RunCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "ardelio-cli " ARDELIO_VERSION "\n");
 }
@@ -83,7 +56,7 @@ TEST(Cli, WrongUseExitsWithTwoAndUsage) {
         {"unknown option", {"--frobnicate"}},
     };
     for (const auto& c : cases) {
-        const Outcome outcome = RunCli(c.args);
+        const CliOutcome outcome = RunCli(c.args);
         EXPECT_EQ(outcome.exitCode, 2) << c.name;
         EXPECT_NE(outcome.err.find("Usage: ardelio-cli"), std::string::npos) << c.name << ": " << outcome.err;
         EXPECT_EQ(outcome.out, "") << c.name;

@@ -2,8 +2,6 @@
 // bands' areas less their openings, as ardelio-cli room, wall and catalogue show them.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -16,25 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "CliRunner.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int exitCode = -1;
-    std::string out, err;
-};
+using ardelio::testing::CliOutcome;
+using ardelio::testing::RunCli;
 
 std::string Slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -58,27 +48,16 @@ protected:
         fs::remove_all(folder, ignored);
     }
 
-    Outcome Run(const std::vector<std::string>& args) {
-        std::string command = "ARDELIO_DATA=" + Quote((folder / "data").string()) +
-                              " ARDELIO_CONFIG=" + Quote((folder / "config").string()) + " " +
-                              Quote(ARDELIO_BINARY_DIR "/src/cli/ardelio-cli");
-        for (const auto& arg : args)
-            command += " " + Quote(arg);
-        command += " >" + Quote((folder / "out").string()) + " 2>" + Quote((folder / "err").string()) +
-                   " </dev/null";
-        const int status = std::system(command.c_str());
-        Outcome outcome;
-        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        outcome.out = Slurp(folder / "out");
-        outcome.err = Slurp(folder / "err");
-        return outcome;
+    CliOutcome Run(const std::vector<std::string>& args) {
+        return RunCli(args, {"ARDELIO_DATA=" + (folder / "data").string(),
+                             "ARDELIO_CONFIG=" + (folder / "config").string()});
     }
 
     // "layer NAME: faces=F area=A" of ardelio-cli wall, in mm².
     double WallLayerArea(const std::vector<std::string>& args, const std::string& layer) {
         std::vector<std::string> all = {"wall"};
         all.insert(all.end(), args.begin(), args.end());
-        const Outcome wall = Run(all);
+        const CliOutcome wall = Run(all);
         EXPECT_EQ(wall.exitCode, 0) << wall.err;
         for (const std::string& line : Split(wall.out, '\n'))
             if (line.starts_with("layer " + layer + ":"))
@@ -94,7 +73,7 @@ TEST_F(ReportCommand, WrongArgumentsAndUnreadableFiles) {
     EXPECT_EQ(Run({"report"}).exitCode, 2);
     EXPECT_EQ(Run({"report", "a.npf", "b.npf"}).exitCode, 2);
     EXPECT_EQ(Run({"report", "a.npf", "--html"}).exitCode, 2);
-    const Outcome missing = Run({"report", (folder / "missing.npf").string()});
+    const CliOutcome missing = Run({"report", (folder / "missing.npf").string()});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.out, "");
     std::ofstream(folder / "junk.npf") << "not a project";
@@ -105,7 +84,7 @@ TEST_F(ReportCommand, ExampleDesignsBillTheirSurfaces) {
     const fs::path examples = fs::path(ARDELIO_SOURCE_DIR) / "examples";
     if (!fs::exists(examples)) GTEST_SKIP() << "no example designs";
     // Element sizes from the catalogue: id → width, height, elevation.
-    const Outcome catalogue = Run({"catalogue", "list"});
+    const CliOutcome catalogue = Run({"catalogue", "list"});
     ASSERT_EQ(catalogue.exitCode, 0) << catalogue.err;
     std::map<int, std::array<double, 3>> sizes;
     for (const std::string& line : Split(catalogue.out, '\n')) {
@@ -124,10 +103,10 @@ TEST_F(ReportCommand, ExampleDesignsBillTheirSurfaces) {
         SCOPED_TRACE(entry.path().filename().string());
         const nlohmann::json design = nlohmann::json::parse(Slurp(entry.path()));
         const fs::path project = folder / (entry.path().stem().string() + ".npf");
-        const Outcome made = Run({"design", entry.path().string(), "--out", project.string()});
+        const CliOutcome made = Run({"design", entry.path().string(), "--out", project.string()});
         ASSERT_EQ(made.exitCode, 0) << made.err;
         const fs::path page = folder / "page.htm";
-        const Outcome bill = Run({"report", project.string(), "--html", page.string()});
+        const CliOutcome bill = Run({"report", project.string(), "--html", page.string()});
         ASSERT_EQ(bill.exitCode, 0) << bill.err;
         const std::string html = Slurp(page);
         EXPECT_TRUE(html.starts_with("<HTML>\r\n")) << html.substr(0, 40);

@@ -1,37 +1,21 @@
 // Runs ardelio-cli room and wall as a user would.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
-#include <vector>
+
+#include "CliRunner.h"
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-};
+using ardelio::testing::CliOutcome;
 
-Outcome RunCli(const std::string& arguments) {
-    const std::string command =
-        std::string("'") + ARDELIO_BINARY_DIR "/src/cli/ardelio-cli' " + arguments + " 2>/dev/null";
-    Outcome outcome;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return outcome;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        outcome.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+CliOutcome RunCli(const std::string& arguments) {
+    return ardelio::testing::RunCli(ardelio::testing::Words(arguments));
 }
 
 TEST(RoomCommand, SquareRoom) {
-    const Outcome run = RunCli("room --shape 0 --dims 450,450");
+    const CliOutcome run = RunCli("room --shape 0 --dims 450,450");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(
         run.out,
@@ -49,7 +33,7 @@ TEST(RoomCommand, SquareRoom) {
 }
 
 TEST(RoomCommand, CorrectedCutCorner) {
-    const Outcome run = RunCli("room --shape 0 --dims 450,300,300");
+    const CliOutcome run = RunCli("room --shape 0 --dims 450,300,300");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.out.find("corrected-C: 285\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("segments: 5\n"), std::string::npos);
@@ -58,7 +42,7 @@ TEST(RoomCommand, CorrectedCutCorner) {
 }
 
 TEST(RoomCommand, DefaultsWithoutDims) {
-    const Outcome run = RunCli("room --shape 2");
+    const CliOutcome run = RunCli("room --shape 2");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.out.find("corrected-C: 100\n"), std::string::npos);
     EXPECT_NE(run.out.find("segments: 8\n"), std::string::npos);
@@ -66,7 +50,7 @@ TEST(RoomCommand, DefaultsWithoutDims) {
 }
 
 TEST(WallCommand, WindowInTheFirstWall) {
-    const Outcome run = RunCli("wall --shape 0 --dims 450,450 --wall 0 --opening 2250,900,1000,1200");
+    const CliOutcome run = RunCli("wall --shape 0 --dims 450,450 --wall 0 --opening 2250,900,1000,1200");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out,
               "pieces: 3\n"
@@ -81,7 +65,7 @@ TEST(WallCommand, WindowInTheFirstWall) {
 }
 
 TEST(WallCommand, PlainWallAndBandHeights) {
-    const Outcome plain = RunCli("wall --shape 0 --dims 450,450 --wall 0");
+    const CliOutcome plain = RunCli("wall --shape 0 --dims 450,450 --wall 0");
     EXPECT_EQ(plain.exitCode, 0);
     EXPECT_EQ(plain.out,
               "pieces: 1\n"
@@ -91,7 +75,7 @@ TEST(WallCommand, PlainWallAndBandHeights) {
               "layer SCIANA_DECOR: faces=1 area=450000\n"
               "layer SCIANA_KOLOR: faces=1 area=5850000\n");
 
-    const Outcome bare = RunCli("wall --shape 0 --dims 450,450 --wall 2 --tiled 0 --decor 0");
+    const CliOutcome bare = RunCli("wall --shape 0 --dims 450,450 --wall 2 --tiled 0 --decor 0");
     EXPECT_EQ(bare.exitCode, 0);
     EXPECT_EQ(bare.out,
               "pieces: 1\n"
@@ -101,7 +85,7 @@ TEST(WallCommand, PlainWallAndBandHeights) {
 }
 
 TEST(WallCommand, TwoOpeningsNearestFirst) {
-    const Outcome run = RunCli(
+    const CliOutcome run = RunCli(
         "wall --shape 0 --dims 450,450 --wall 1 --opening 3500,900,600,1200 --opening 1000,0,800,2000");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.out.find("pieces: 5\n"), std::string::npos);

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "CliRunner.h"
 #include "SceneTestSupport.h"
 #include "platform/Jpeg.h"
 
@@ -15,23 +17,15 @@ namespace {
 
 struct CliRun {
     int exitCode = -1;
-    std::string output;
+    std::string output;  // standard output, then standard error
 };
 
-// The program with the test's data root and settings; stdout and stderr together.
-CliRun Cli(const std::string& arguments) {
-    const std::string command = "ARDELIO_DATA='" + DataRoot() + "' ARDELIO_CONFIG='" + DataRoot() +
-                                "/../config' LC_ALL=C '" + ARDELIO_BINARY_DIR + "/src/cli/ardelio-cli' " +
-                                arguments + " 2>&1";
-    CliRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+// ardelio-cli plan with the test's data root and settings.
+CliRun Plan(std::vector<std::string> args) {
+    args.insert(args.begin(), "plan");
+    const CliOutcome outcome = RunCli(
+        args, {"ARDELIO_DATA=" + DataRoot(), "ARDELIO_CONFIG=" + DataRoot() + "/../config", "LC_ALL=C"});
+    return {outcome.exitCode, outcome.out + outcome.err};
 }
 
 std::string Out(const std::string& name) {
@@ -44,8 +38,8 @@ TEST(PlanCommand, DropsElementsAsThePlanDoesAndSavesThePictures) {
     // A door in the top wall, a cabinet in the room, a door in the middle of the room (refused),
     // a cabinet beyond the walls (refused) and an element the catalogue does not have.
     const CliRun run =
-        Cli("plan '" + png + "' --shape 0 --dims 450,400 --place 172,1500,-75 --place 102,600,600,0" +
-            " --place 172,2250,2000 --place 102,-400,600 --place 999999,1,1 --3d '" + jpg + "'");
+        Plan({png, "--shape", "0", "--dims", "450,400", "--place", "172,1500,-75", "--place", "102,600,600,0",
+              "--place", "172,2250,2000", "--place", "102,-400,600", "--place", "999999,1,1", "--3d", jpg});
     EXPECT_EQ(run.exitCode, 1) << run.output;  // the unknown element
     EXPECT_NE(run.output.find("plan: 1000x800 scale=0.1500 offset=162.5,100.0\n"), std::string::npos)
         << run.output;
@@ -71,22 +65,23 @@ TEST(PlanCommand, DropsElementsAsThePlanDoesAndSavesThePictures) {
 
 TEST(PlanCommand, WrongArgumentsAndUnwritablePictures) {
     ASSERT_TRUE(SampleDataEnvironment::Available());
+    const std::string picture = Out("a.png");
     const struct {
-        std::string arguments;
+        std::vector<std::string> args;
         int exitCode;
     } cases[] = {
-        {"'" + Out("a.png") + "'", 2},
-        {"--shape 0", 2},
-        {"'" + Out("a.png") + "' --shape 4", 2},
-        {"'" + Out("a.png") + "' --shape 0 --dims 450,x", 2},
-        {"'" + Out("a.png") + "' --shape 0 --place 1,2", 2},
-        {"'" + Out("a.png") + "' --shape 0 --size 10x10", 2},
-        {"'" + Out("a.png") + "' --shape 0 --bogus", 2},
-        {"'" + Out("missing/dir/a.png") + "' --shape 0", 1},
-        {"'" + Out("a.png") + "' --shape 2", 0},
+        {{picture}, 2},
+        {{"--shape", "0"}, 2},
+        {{picture, "--shape", "4"}, 2},
+        {{picture, "--shape", "0", "--dims", "450,x"}, 2},
+        {{picture, "--shape", "0", "--place", "1,2"}, 2},
+        {{picture, "--shape", "0", "--size", "10x10"}, 2},
+        {{picture, "--shape", "0", "--bogus"}, 2},
+        {{Out("missing/dir/a.png"), "--shape", "0"}, 1},
+        {{picture, "--shape", "2"}, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Cli("plan " + c.arguments).exitCode, c.exitCode) << c.arguments;
+        EXPECT_EQ(Plan(c.args).exitCode, c.exitCode) << ::testing::PrintToString(c.args);
 }
 
 }  // namespace

@@ -1,35 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "CliRunner.h"
 #include "MeshTestSupport.h"
 #include "view3d/DwxWriter.h"
 
 namespace ardelio {
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    std::string out;
-};
-
-Result RunCli(const std::string& arguments) {
-    const std::string cli = std::string(ARDELIO_BINARY_DIR) + "/src/cli/ardelio-cli";
-    Result result;
-    if (!std::filesystem::exists(cli)) return result;
-    FILE* pipe = popen(("'" + cli + "' " + arguments + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return result;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        result.out += buffer;
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using testing::RunCli;
 
 TEST(MeshCli, ModelInfoPrintsVersionSizeAndLayers) {
     const auto dir = std::filesystem::temp_directory_path() / "ardelio-mesh-cli";
@@ -49,7 +30,7 @@ TEST(MeshCli, ModelInfoPrintsVersionSizeAndLayers) {
                    testing::P(0, 0, 400));
     ASSERT_TRUE(SaveDwxFile(model, path, true));
 
-    const Result info = RunCli("model info '" + path + "'");
+    const testing::CliOutcome info = RunCli({"model", "info", path});
     if (info.exitCode == -1) GTEST_SKIP() << "ardelio-cli is not built";
     EXPECT_EQ(info.exitCode, 0);
     EXPECT_EQ(info.out, "file: " + path +
@@ -57,9 +38,9 @@ TEST(MeshCli, ModelInfoPrintsVersionSizeAndLayers) {
                             "layer 0: name=korpus colour=255,128,0 faces=6 area=2470000 hidden-edges=2\n"
                             "layer 1: name=szyba-S colour=0,0,0 faces=1 area=120000 hidden-edges=0\n");
 
-    EXPECT_EQ(RunCli("model info '" + (dir / "brak.dwx").string() + "'").exitCode, 1);
-    EXPECT_EQ(RunCli("model info").exitCode, 2);
-    EXPECT_EQ(RunCli("model list x").exitCode, 2);
+    EXPECT_EQ(RunCli({"model", "info", (dir / "brak.dwx").string()}).exitCode, 1);
+    EXPECT_EQ(RunCli({"model", "info"}).exitCode, 2);
+    EXPECT_EQ(RunCli({"model", "list", "x"}).exitCode, 2);
 }
 
 }  // namespace

@@ -1,15 +1,14 @@
 // ardelio-cli render-model run as a user would: a model file in, a JPEG of the asked size out.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "CliRunner.h"
 #include "platform/Jpeg.h"
 #include "view3d/DwxWriter.h"
 #include "view3d/OffscreenContext.h"
@@ -20,13 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 class RenderModel : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -35,14 +27,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    int Run(const std::vector<std::string>& args) {
-        std::string command = Quote(ARDELIO_BINARY_DIR "/src/cli/ardelio-cli") + " render-model";
-        for (const auto& arg : args)
-            command += " " + Quote(arg);
-        command += " >" + Quote((folder_ / "out").string()) + " 2>" + Quote((folder_ / "err").string()) +
-                   " </dev/null";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    int Run(std::vector<std::string> args) {
+        args.insert(args.begin(), "render-model");
+        return testing::RunCli(args).exitCode;
     }
 
     std::string Model() {

@@ -1,0 +1,98 @@
+#pragma once
+// Runs the built ardelio-cli as a user would: every argument one word, no shell in between,
+// standard input empty, standard output and error caught apart.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace ardelio::testing {
+
+struct CliOutcome {
+    int exitCode = -1;  // -1 when the program could not be started or did not exit normally
+    std::string out, err;
+};
+
+inline std::string CliPath() {
+    return ARDELIO_BINARY_DIR "/src/cli/ardelio-cli";
+}
+
+// environment: "NAME=VALUE" entries that override the test's own.
+inline CliOutcome RunCli(const std::vector<std::string>& args, const std::vector<std::string>& environment = {}) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "ardelio-cli-run-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return {};
+    const fs::path folder = pattern;
+    const std::string outPath = (folder / "out").string(), errPath = (folder / "err").string();
+
+    std::vector<std::string> words = {CliPath()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string variable = *entry;
+        const std::string name = variable.substr(0, variable.find('=') + 1);
+        bool overridden = false;
+        for (const auto& extra : environment)
+            overridden = overridden || extra.rfind(name, 0) == 0;
+        if (!overridden) variables.push_back(variable);
+    }
+    variables.insert(variables.end(), environment.begin(), environment.end());
+    std::vector<char*> envp;
+    for (auto& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    CliOutcome outcome;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    const auto slurp = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    outcome.out = slurp(outPath);
+    outcome.err = slurp(errPath);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    return outcome;
+}
+
+// A command line written as words separated by spaces, for tables of simple cases.
+inline std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < line.size();) {
+        const std::size_t end = std::min(line.find(' ', at), line.size());
+        if (end > at) words.push_back(line.substr(at, end - at));
+        at = end + 1;
+    }
+    return words;
+}
+
+}  // namespace ardelio::testing
