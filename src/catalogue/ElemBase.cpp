@@ -1,6 +1,7 @@
 #include "catalogue/ElemBase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -20,11 +21,6 @@ namespace ardelio {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool FileExists(const std::string& path) {
-    std::error_code error;
-    return fs::is_regular_file(path, error);
-}
 
 std::uint32_t FileChecksum(const std::string& path) {
     CCrc32Dynamic crc;
@@ -74,6 +70,18 @@ bool EqualsAsciiIgnoringCase(std::string_view a, std::string_view b) {
 float ToFloat(double value) {
     return static_cast<float>(std::clamp(value, -double(std::numeric_limits<float>::max()),
                                          double(std::numeric_limits<float>::max())));
+}
+
+// The price with the locale's decimal separator; a price written with the other of "." and ","
+// (a catalogue made on a machine of another locale) is read too rather than taken as 0.
+double ElementPrice(std::string_view text) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double price = StrToFloatDef(text, nan);
+    if (!std::isnan(price)) return price;
+    const char separator = DecimalSeparator(), other = separator == ',' ? '.' : ',';
+    std::string swapped(text);
+    std::replace(swapped.begin(), swapped.end(), other, separator);
+    return StrToFloatDef(swapped, 0);
 }
 
 std::uint8_t PlacementKindOf(std::string_view order) {
@@ -264,7 +272,7 @@ std::vector<int> TElemBase::ReadElements(FlatTextParser& engine) {
             if (!TrimBlanks(dims).empty()) data.description += " (" + dims + ")";
             std::string_view cena = TrimBlanks(Raw(engine, price, row));
             cena = cena.substr(0, cena.find(' '));
-            data.price = ToFloat(StrToFloatDef(cena, 0));
+            data.price = ToFloat(ElementPrice(cena));
             data.databaseChecksum = checksum_;
             std::string_view key = Raw(engine, name, row);
             read.push_back({key.substr(0, key.find('\0')), element.release(), data.ID});

@@ -13,15 +13,6 @@ namespace {
 
 using ElemBaseTest = ElementsFixture;
 
-std::string Element(const std::string& id, const std::vector<std::string>& extra) {
-    std::string row = "<TR>\n<TD \"ID\">" + id + "</TD>\n";
-    for (const auto& cell : extra) {
-        const auto eq = cell.find('=');
-        row += "<TD \"" + cell.substr(0, eq) + "\">" + cell.substr(eq + 1) + "</TD>\n";
-    }
-    return row + "</TR>\n";
-}
-
 TEST_F(ElemBaseTest, ReadsElementColumnsWithTheirDefaultsAndConversions) {
     const std::string body =
         Table("ELEMENTY",
@@ -65,7 +56,7 @@ TEST_F(ElemBaseTest, ReadsElementColumnsWithTheirDefaultsAndConversions) {
     EXPECT_FALSE(c.restsOnOthers);
     EXPECT_EQ(c.placementKind, 1);
     EXPECT_EQ(c.description, "");
-    EXPECT_FLOAT_EQ(c.price, 0);  // decimal comma on a decimal-point locale
+    EXPECT_FLOAT_EQ(c.price, 12.5f);  // decimal comma on a decimal-point locale
 
     const TElementDaneBazowe& e = *base.Elements().Item(2)->BaseData();
     EXPECT_EQ(e.placementKind, 3);
@@ -77,12 +68,18 @@ TEST_F(ElemBaseTest, ReadsElementColumnsWithTheirDefaultsAndConversions) {
         EXPECT_EQ(element->CatalogueIdentity(), base.CatalogueIdentity());
 }
 
-TEST_F(ElemBaseTest, PriceWithDecimalCommaConvertsOnACommaLocale) {
+TEST_F(ElemBaseTest, PricesReadWithEitherDecimalSeparatorOnACommaLocale) {
     SetDecimalSeparator(',');
-    TElemBase base(LocalEntry(Table("ELEMENTY", {{"ID=1", "NAME=A", "CENA=12,5 zł", "S=0,5"}})));
-    ASSERT_EQ(base.Elements().Count(), 1);
+    TElemBase base(LocalEntry(Table("ELEMENTY", {{"ID=1", "NAME=A", "CENA=12,5 zł", "S=0,5"},
+                                                 {"ID=2", "NAME=B", "CENA=549.99"},
+                                                 {"ID=3", "NAME=C", "CENA=1.299,00"},
+                                                 {"ID=4", "NAME=D", "CENA=cena"}})));
+    ASSERT_EQ(base.Elements().Count(), 4);
     EXPECT_FLOAT_EQ(base.Elements().Item(0)->BaseData()->price, 12.5f);
     EXPECT_FLOAT_EQ(base.Elements().Item(0)->BaseData()->width, 0.5f);
+    EXPECT_FLOAT_EQ(base.Elements().Item(1)->BaseData()->price, 549.99f);
+    EXPECT_FLOAT_EQ(base.Elements().Item(2)->BaseData()->price, 0);  // thousands points are not read
+    EXPECT_FLOAT_EQ(base.Elements().Item(3)->BaseData()->price, 0);
 }
 
 TEST_F(ElemBaseTest, ActiveColumnAbsentMeansActiveAndElementsAreSortedByName) {

@@ -50,7 +50,9 @@ protected:
         entry->fileName = "test.db";
         entry->localOnly = true;
         std::filesystem::create_directories(Folder(name));
-        if (!body.empty()) EXPECT_TRUE(WriteGzip(Folder(name) + "test.db", Db(body)));
+        if (!body.empty()) {
+            EXPECT_TRUE(WriteGzip(Folder(name) + "test.db", Db(body)));
+        }
         return entry;
     }
     std::string Folder(const std::string& name = "TESTDB") const { return temp / ("data/" + name + "/"); }
