@@ -275,10 +275,10 @@ void TObjectsManager::ApplyTexturesToElement(TElementEx* element) {
     for (int i = 0; i < static_cast<int>(model->layers.size()); ++i) {
         const std::string& layerName = model->layers[i]->Name();
         TDaneTeksturyObiektu* record = nullptr;
-        if (element->chosenTextures)
-            record = ChosenTexture(*element->chosenTextures, layerName, set);
-        else
-            record = set.TextureForLayer(layerName);
+        // A layer the project names no texture for takes its own: the model is the catalogue
+        // element's, so leaving the layer alone would keep another placed element's texture.
+        if (element->chosenTextures) record = ChosenTexture(*element->chosenTextures, layerName, set);
+        if (!record) record = set.TextureForLayer(layerName);
         ApplyRecord(*model, i, record, manager);
     }
     element->texturesApplied = true;
@@ -294,10 +294,9 @@ void TObjectsManager::ApplyTexturesToFloor() {
         if (loadedTiles) {
             record = FindLoadedTile(1, 0, layerName);
             if (!record) record = floorTextures.TextureForLayer(layerName);
-        } else if (pendingFloorTextures) {
-            record = ChosenTexture(*pendingFloorTextures, layerName, floorTextures);
         } else {
-            record = floorTextures.TextureForLayer(layerName);
+            if (pendingFloorTextures) record = ChosenTexture(*pendingFloorTextures, layerName, floorTextures);
+            if (!record) record = floorTextures.TextureForLayer(layerName);
         }
         ApplyRecord(*floorObject, i, record, manager);
     }
@@ -424,6 +423,8 @@ void TObjectsManager::BuildScene() {
             if (element->modelDirty || !element->sceneObject) BuildElementObject(*element, ox, oy, s);
     RebuildWalls();
     if (view_) {
+        // Elements that rest on others (a basin on a cabinet) stand on what lies under them.
+        view_->StackObjects();
         view_->InvalidateLists();
         view_->Redraw();
     }

@@ -267,5 +267,52 @@ TEST_F(SceneTest, OffscreenViewDrawsTheBuiltScene) {
     EXPECT_TRUE(scene->floorObject->layers[0]->IsTextured());
 }
 
+TEST_F(SceneTest, LayersAProjectNamesNoTextureForTakeTheirOwn) {
+    std::string whyNot;
+    if (!UseOffscreenView(*scene, 64, 64, &whyNot)) GTEST_SKIP() << "no offscreen OpenGL: " << whyNot;
+    TElement* textured = nullptr;
+    for (TElement* element : scene->ElementsDatabase()->Elements())
+        if (element->BaseData()->placementKind == 0 && element->ObjectTextures().TextureCount() > 0 &&
+            element->Model() && element->PlanPicture()) {
+            textured = element;
+            break;
+        }
+    ASSERT_NE(textured, nullptr);
+    TElementEx* element = Place(textured, 500, 400);
+    const std::vector<std::string> otherLayer = {NumberedName("NO_SUCH_LAYER", 0), NumberedName("none", 0)};
+    element->chosenTextures = std::make_unique<std::vector<std::string>>(otherLayer);
+    scene->pendingFloorTextures = std::make_unique<std::vector<std::string>>(otherLayer);
+    scene->BuildScene();
+    ASSERT_NE(element->sceneObject, nullptr);
+    int withTexture = 0;
+    for (const auto& layer : element->sceneObject->layers)
+        if (textured->ObjectTextures().TextureForLayer(layer->Name())) {
+            ++withTexture;
+            EXPECT_TRUE(layer->IsTextured()) << layer->Name();
+        }
+    EXPECT_GT(withTexture, 0);
+    EXPECT_TRUE(scene->floorObject->layers[0]->IsTextured());
+}
+
+TEST_F(SceneTest, ElementsThatRestOnOthersStandOnTheElementUnderThem) {
+    UseHeadlessView(*scene);
+    TElement* resting = Find([](const TElementDaneBazowe& d) { return d.restsOnOthers; });
+    TElement* base = Find([](const TElementDaneBazowe& d) {
+        return d.placementKind == 0 && !d.restsOnOthers && d.mountingHeight == 0 && d.height > 500 &&
+               d.width >= 500 && d.depth >= 400;
+    });
+    ASSERT_NE(resting, nullptr);
+    ASSERT_NE(base, nullptr);
+    TElementEx* under = Place(base, 500, 400);
+    TElementEx* onTop = Place(resting, 500, 400);
+    TElementEx* alone = Place(resting, 900, 700);
+    scene->BuildScene();
+    ASSERT_NE(under->sceneObject, nullptr);
+    ASSERT_NE(onTop->sceneObject, nullptr);
+    ASSERT_NE(alone->sceneObject, nullptr);
+    EXPECT_NEAR(onTop->sceneObject->position.z, under->sceneObject->modelSize.z, 1.0);
+    EXPECT_EQ(alone->sceneObject->position.z, 0);
+}
+
 }  // namespace
 }  // namespace ardelio::testing
