@@ -20,8 +20,8 @@ struct Times {
 // Prints as the console reporter does. With repetitions, every map keeps the best run.
 class TimesReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> real, cpu;     // by benchmark name, arguments included
-    std::map<std::string, Times> byFunction;     // by the name the benchmark was registered under
+    std::map<std::string, double> real, cpu;  // by benchmark name, arguments included
+    std::map<std::string, Times> byFunction;  // by the name the benchmark was registered under
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);

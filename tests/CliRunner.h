@@ -30,7 +30,8 @@ inline std::string CliPath() {
 }
 
 // environment: "NAME=VALUE" entries that override the test's own.
-inline CliOutcome RunCli(const std::vector<std::string>& args, const std::vector<std::string>& environment = {}) {
+inline CliOutcome RunCli(const std::vector<std::string>& args,
+                         const std::vector<std::string>& environment = {}) {
     namespace fs = std::filesystem;
     std::string pattern = (fs::temp_directory_path() / "ardelio-cli-run-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return {};

@@ -247,8 +247,7 @@ int main(int argc, char** argv) {
     std::printf("  select + sort text     %7.1f | %7.1f ms   / 250 ms = %.2f | %.2f (goal <= 1.00)\n",
                 sortText.real, sortText.cpu, sortText.real / 250, sortText.cpu / 250);
     std::printf("  select + sort numeric  %7.1f | %7.1f ms   / 250 ms = %.2f | %.2f (goal <= 1.00)\n",
-                sortNumeric.real, sortNumeric.cpu, sortNumeric.real / 250,
-                sortNumeric.cpu / 250);
+                sortNumeric.real, sortNumeric.cpu, sortNumeric.real / 250, sortNumeric.cpu / 250);
     std::printf("  peak memory            %7.1f MB   / text size = %.2f (goal <= 3.00)%s\n", peakMb,
                 peakMb * 1.048576 / textMb, reset ? "" : " [peak not reset: includes the generator]");
     return 0;

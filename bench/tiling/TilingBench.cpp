@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
                          : "no OpenGL: tiles laid without textures");
     Line(reporter.real, "BM_LayAndRelay500SingleTiles",
          "lay 500 single tiles on one wall, change its bands, re-lay", 50, "BM_BandChangeWithoutSingleTiles");
-    Line(reporter.real, "BM_ApplyTileToFloor100m2", "ApplyTileToLayer on a floor of 100 m2         ",
-         5, "BM_SetFloorTextureOnly");
+    Line(reporter.real, "BM_ApplyTileToFloor100m2", "ApplyTileToLayer on a floor of 100 m2         ", 5,
+         "BM_SetFloorTextureOnly");
     return 0;
 }

@@ -15,8 +15,8 @@ namespace {
 
 using testing::CliOutcome;
 using testing::Db;
-using testing::RunCli;
 using testing::ReadWhole;
+using testing::RunCli;
 using testing::TempFolder;
 
 std::string Crc(const std::string& file) {
