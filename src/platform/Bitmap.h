@@ -90,7 +90,7 @@ private:
 void StretchCopy(const Bitmap& src, Bitmap& dst);
 
 // dst keeps its size and receives src resampled with the Lanczos filter of radius 3: separable
-// (rows then columns), samples beyond the edges repeat the edge pixel, the filter widened by the
+// (columns then rows), samples beyond the edges repeat the edge pixel, the filter widened by the
 // reduction factor when shrinking. An empty src leaves dst unchanged.
 void ResampleLanczos3(const Bitmap& src, Bitmap& dst);
 Bitmap ResampledLanczos3(const Bitmap& src, int width, int height);

@@ -272,6 +272,8 @@ bool JpegImage::SaveToStream(ByteStream& stream) const {
 }
 
 bool JpegImage::SaveToFile(const std::string& path) const {
+    // An image that holds nothing would leave an empty file that no viewer opens.
+    if (data_.empty()) return false;
     return WriteFileAtomically(path, data_.data(), data_.size());
 }
 

@@ -158,6 +158,11 @@ TEST(JpegImage, KeepsTheBytesAsRead) {
     MemoryStream junk(std::string_view("not a jpeg"));
     EXPECT_FALSE(image.LoadFromStream(junk));
     EXPECT_TRUE(image.IsEmpty());
+    // An empty image writes no file and says so.
+    const auto path =
+        std::filesystem::temp_directory_path() / ("ardelio_empty_" + std::to_string(::getpid()) + ".jpg");
+    EXPECT_FALSE(image.SaveToFile(path.string()));
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(Jpeg, FilesAreWrittenAndRead) {
