@@ -126,6 +126,19 @@ std::optional<std::string> FindFileIgnoringCase(std::string_view folder, std::st
     return path;
 }
 
+std::optional<std::string> FindPathIgnoringCase(const std::string& path) {
+    if (FileExists(path)) return path;
+    std::error_code ec;
+    fs::path folder = fs::path(path).parent_path();
+    while (!folder.empty() && !fs::is_directory(folder, ec)) {
+        if (folder == folder.parent_path()) return std::nullopt;
+        folder = folder.parent_path();
+    }
+    if (folder.empty()) return std::nullopt;
+    const std::string rest = fs::path(path).lexically_relative(folder).string();
+    return FindFileIgnoringCase(folder.string(), rest);
+}
+
 bool FileExists(const std::string& path) {
     std::error_code error;
     return fs::is_regular_file(path, error);

@@ -16,6 +16,10 @@ void SetDataRoot(std::string root);
 std::string ConfigDir();
 void SetConfigDir(std::string dir);
 
+// An existing file at path, or else one whose path differs only in letter case below the
+// deepest folder of path that exists; nullopt when there is none.
+std::optional<std::string> FindPathIgnoringCase(const std::string& path);
+
 // True for an existing regular file (or a link to one); false on any error.
 bool FileExists(const std::string& path);
 

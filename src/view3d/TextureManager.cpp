@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include "GlobalClasses/ByteStream.h"
@@ -62,17 +63,20 @@ TTextureManager::~TTextureManager() {
 }
 
 int TTextureManager::LoadTexture(const std::string& fileName) {
-    if (!FileExists(fileName) && Download()) {
+    // Catalogues name their pictures in any letter case.
+    std::optional<std::string> found = FindPathIgnoringCase(fileName);
+    if (!found && Download()) {
         const std::string base = std::filesystem::path(fileName).filename().string();
         Download()("KOLORY/" + UpperCasePolish(base), fileName);
+        found = FindPathIgnoringCase(fileName);
     }
-    if (!FileExists(fileName)) return 0;
+    if (!found) return 0;
     for (const auto& entry : entries_)
         if (EqualsIgnoringCase(entry.name, fileName)) return entry.id;
 
     RgbImage image;
-    const std::string extension = UpperCasePolish(std::filesystem::path(fileName).extension().string());
-    if ((extension == ".BMP" || extension == ".JPG") && !ReadPicture(fileName, image)) image = RgbImage{};
+    const std::string extension = UpperCasePolish(std::filesystem::path(*found).extension().string());
+    if ((extension == ".BMP" || extension == ".JPG") && !ReadPicture(*found, image)) image = RgbImage{};
     const int id = CreateTexture(image);
     entries_.push_back({fileName, id});
     return id;

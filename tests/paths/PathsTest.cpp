@@ -80,6 +80,26 @@ TEST(Paths, FindFileIgnoringCaseKnowsPolishLetters) {
         EXPECT_EQ(FindFileIgnoringCase(root, c.name), c.found) << c.name;
 }
 
+TEST(Paths, FindPathIgnoringCaseBelowTheDeepestExistingFolder) {
+    const TempFolder folder;
+    fs::create_directories(folder.Path() / "kolory" / "Drewno");
+    folder.Write("kolory/Drewno/Dąb.JPG", "x");
+    const std::string root = folder.Path().string(), expected = root + "/kolory/Drewno/Dąb.JPG";
+    const struct {
+        std::string path;
+        std::optional<std::string> found;
+    } cases[] = {
+        {expected, expected},
+        {root + "/kolory/drewno/dąb.jpg", expected},
+        {root + "/kolory/DREWNO/DĄB.jpg", expected},
+        {root + "/kolory/drewno/buk.jpg", std::nullopt},
+        {root + "/brak/drewno/dąb.jpg", std::nullopt},
+        {root + "/kolory/drewno", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindPathIgnoringCase(c.path), c.found) << c.path;
+}
+
 TEST(Paths, DataRootAndConfigDirPrecedence) {
     const ScopedEnv home("HOME", "/home/u");
     {
