@@ -15,6 +15,7 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/UiHooks.h"
+#include "view3d/TextureManager.h"
 
 namespace ardelio {
 
@@ -84,6 +85,19 @@ double ElementPrice(std::string_view text) {
     return StrToFloatDef(swapped, 0);
 }
 
+// Texture pictures missing from the cache come from the catalogue's server, through whichever
+// network module runs when they are needed.
+void InstallTextureDownload() {
+    static const bool installed = [] {
+        TTextureManager::SetDownloadHook([](const std::string& remoteName, const std::string& localPath) {
+            TNetModule* module = NetModule();
+            return module && module->Download(remoteName, localPath);
+        });
+        return true;
+    }();
+    (void)installed;
+}
+
 std::uint8_t PlacementKindOf(std::string_view order) {
     switch (StrToIntDef(order, 0)) {
         case -1:
@@ -109,6 +123,7 @@ std::string DerivedTextureGroup(std::string_view name) {
 }
 
 TElemBase::TElemBase(TParametryBaz* parameters) : identity_(Guid::Create()), parameters_(parameters) {
+    InstallTextureDownload();
     if (!parameters_) return;
     SetUpDataFolder();
     Reload();
