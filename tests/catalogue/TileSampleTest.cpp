@@ -116,17 +116,20 @@ TEST_F(TileSampleTest, TheGeneratorWritesTheSameCatalogueEveryTime) {
     const std::string generator =
         std::string(ARDELIO_BINARY_DIR) + "/tools/samplecatalogue/ardelio-samplecatalogue";
     ASSERT_EQ(RunProgram({generator, temp / "again"}, {}).exitCode, 0);
-    const fs::path built = fs::path(SampleCatalogueSource()) / "TILES";
-    int files = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(built)) {
-        if (!entry.is_regular_file()) continue;
-        const fs::path relative = fs::relative(entry.path(), built);
-        EXPECT_EQ(ReadFile(entry.path().string()),
-                  ReadFile((fs::path(temp / "again/TILES") / relative).string()))
-            << relative;
-        ++files;
+    // Both catalogues, the elements' models and pictures as well as the tiles'.
+    for (const char* catalogue : {"TILES", "DATAORV"}) {
+        const fs::path built = fs::path(SampleCatalogueSource()) / catalogue;
+        int files = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(built)) {
+            if (!entry.is_regular_file()) continue;
+            const fs::path relative = fs::relative(entry.path(), built);
+            EXPECT_EQ(ReadFile(entry.path().string()),
+                      ReadFile((fs::path(temp / "again") / catalogue / relative).string()))
+                << catalogue << '/' << relative;
+            ++files;
+        }
+        EXPECT_GE(files, 81) << catalogue;
     }
-    EXPECT_GE(files, 81);
 }
 
 TEST_F(TileSampleTest, CliListsCollectionsInPreOrderWithTheirTilesFirst) {

@@ -296,11 +296,9 @@ TEST_F(SceneTest, LayersAProjectNamesNoTextureForTakeTheirOwn) {
 
 TEST_F(SceneTest, ElementsThatRestOnOthersStandOnTheElementUnderThem) {
     UseHeadlessView(*scene);
-    TElement* resting = Find([](const TElementDaneBazowe& d) { return d.restsOnOthers; });
-    TElement* base = Find([](const TElementDaneBazowe& d) {
-        return d.placementKind == 0 && !d.restsOnOthers && d.mountingHeight == 0 && d.height > 500 &&
-               d.width >= 500 && d.depth >= 400;
-    });
+    // A countertop basin and a base cabinet of the sample catalogue.
+    TElement* resting = scene->ElementsDatabase()->FindElement(122);
+    TElement* base = scene->ElementsDatabase()->FindElement(102);
     ASSERT_NE(resting, nullptr);
     ASSERT_NE(base, nullptr);
     TElementEx* under = Place(base, 500, 400);
