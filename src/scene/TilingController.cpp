@@ -568,18 +568,28 @@ bool TTilingController::ApplyTileSettings(const TTileSettings& settings) {
                                 static_cast<float>(std::max(0, settings.decorBand)));
         const int selectedLayer = view->selectedLayer;
         TObject3D* rebuilt = scene.BuildWall(segment);
-        if (rebuilt && entry) {
-            if (TTileTexture* texture = variantTexture())
-                ApplyTileToLayer(rebuilt, entry->tile, rebuilt->FindLayer(layerName), texture);
+        // The new heights may leave the band out: a negative index would lay the tile on the
+        // view's selected layer, another band.
+        const int index = rebuilt ? rebuilt->FindLayer(layerName) : -1;
+        bool applied = false;
+        if (index >= 0 && entry) {
+            if (TTileTexture* texture = variantTexture()) {
+                ApplyTileToLayer(rebuilt, entry->tile, index, texture);
+                applied = true;
+            }
         }
         // Every band follows the new heights, and its single tiles with it.
         for (std::string_view band : kGridBandNames)
-            if (!(entry && EqualsIgnoringCase(band, layerName))) segment->ConfigureBand(band);
+            if (!(applied && EqualsIgnoringCase(band, layerName))) segment->ConfigureBand(band);
         RelaySingleTiles(true, segment, "");
         if (rebuilt) {
-            // The selection stays on the rebuilt wall.
+            // The selection stays on the rebuilt wall, and on a band by its name: bands come and
+            // go with their heights, moving the others' indices (none when the band is gone).
             view->selectedBase = rebuilt->firstPickName;
-            view->selectedLayer = rebuilt->Layer(selectedLayer) ? selectedLayer : -1;
+            if (TextureBandPosition(layerName) >= 0)
+                view->selectedLayer = index;
+            else
+                view->selectedLayer = rebuilt->Layer(selectedLayer) ? selectedLayer : -1;
         }
     } else if (entry) {
         if (TTileTexture* texture = variantTexture())

@@ -284,6 +284,8 @@ TEST_F(TileDrops, ABandWithAGridButNoRegisteredTileLaysThePlainVariant) {
 }
 
 TEST_F(TileDrops, SingleTilesFollowTheWallsBandsAndTheDeleteCommand) {
+    testing::LoadedTileCatalogue catalogue;
+    ASSERT_TRUE(catalogue.Loaded());
     TTile* a = tiles.Make("A", 250, 400, RgbColour(200, 40, 40));
     TTile* d = tiles.Make("D", 200, 200, RgbColour(200, 200, 40));
     ASSERT_TRUE(Drop(a, CellCentre(0, 0), false));
@@ -307,17 +309,34 @@ TEST_F(TileDrops, SingleTilesFollowTheWallsBandsAndTheDeleteCommand) {
     EXPECT_EQ(SingleTileLayers(*WallObject()), 2);
     EXPECT_NEAR(BoxOf(*list.Entries()[1].layer).z1, 1000, 1e-3);
     EXPECT_NEAR(BoxOf(*list.Entries()[0].layer).z0, 100, 1e-3);
+    ASSERT_NE(registry.FindSurfaceTile(wall, "SCIANA_PLYTKI"), nullptr);
+    EXPECT_EQ(registry.FindSurfaceTile(wall, "SCIANA_PLYTKI")->textureParams.borderWidth, 4);
+    const int bandTexture = Band().parameters.textureId;
 
-    // The band gone: its tiles go too.
+    // The band gone: its tiles go too, and its tile is laid on no other band.
     settings.tiledBand = 0;
     ASSERT_TRUE(controller.ApplyTileSettings(settings));
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(SingleTileLayers(*WallObject()), 0);
+    EXPECT_EQ(BandIndex(), -1);
+    EXPECT_EQ(view->selectedLayer, -1);
+    for (const auto& entry : registry.Entries()) {
+        if (entry.key != wall) continue;
+        EXPECT_EQ(entry.parameters->layerName, "SCIANA_PLYTKI");
+    }
+    for (const auto& layer : WallObject()->layers)
+        EXPECT_NE(layer->parameters.textureId, bandTexture) << layer->Name();
+    ASSERT_NE(registry.FindSurfaceTile(wall, "SCIANA_PLYTKI"), nullptr);
+    EXPECT_EQ(registry.FindSurfaceTile(wall, "SCIANA_PLYTKI")->tile, a);
 
-    // The delete command removes a selected single tile only.
+    // The band back in front of the painted band: the selection stays on the painted band.
     settings.tiledBand = 1200;
     view->selectedLayer = WallObject()->FindLayer("SCIANA_KOLOR");
     ASSERT_TRUE(controller.ApplyTileSettings(settings));
+    ASSERT_NE(WallObject()->Layer(view->selectedLayer), nullptr);
+    EXPECT_EQ(WallObject()->Layer(view->selectedLayer)->Name(), "SCIANA_KOLOR");
+
+    // The delete command removes a selected single tile only.
     ASSERT_TRUE(Drop(a, CellCentre(0, 0), false));
     ASSERT_TRUE(Drop(d, CellCentre(1, 1), true));
     ASSERT_EQ(list.Count(), 1);

@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "GlobalClasses/ByteStream.h"
+#include "catalogue/FlatTextTestSupport.h"
 #include "catalogue/Tile.h"
+#include "catalogue/TilesDBLoader.h"
 #include "platform/Jpeg.h"
+#include "platform/Paths.h"
 #include "room/RoomTestSupport.h"
 #include "scene/ObjectsManager.h"
 #include "scene/SceneSetup.h"
@@ -49,6 +52,42 @@ public:
 private:
     std::filesystem::path folder_;
     std::vector<std::unique_ptr<TTile>> tiles_;
+};
+
+// A tile catalogue of one tile, loaded from a data root of its own for the object's lifetime: the
+// tile settings look a surface's registered tile up only while a catalogue is loaded.
+class LoadedTileCatalogue {
+public:
+    LoadedTileCatalogue()
+        : root_(std::filesystem::temp_directory_path() /
+                ("ardelio-tile-catalogue-" + std::to_string(std::random_device{}()))) {
+        std::filesystem::create_directories(root_ / "data/TILES");
+        SetDataRoot((root_ / "data").string());
+        SetConfigDir((root_ / "config").string());
+        const std::string tables =
+            "<TABLE \"t_collections\">\n<TR>\n<TD \"ID\">1</TD>\n<TD \"PARENTID\">0</TD>\n"
+            "<TD \"NAME\">Test</TD>\n<TD \"PRODUCER\">P</TD>\n</TR>\n</TABLE>\n"
+            "<TABLE \"tiles\">\n<TR>\n<TD \"ID\">1</TD>\n<TD \"COLLECTION\">1</TD>\n"
+            "<TD \"NAME\">T</TD>\n<TD \"PICTURE\">t.jpg</TD>\n<TD \"X\">250</TD>\n"
+            "<TD \"Y\">400</TD>\n<TD \"PRICE\">1</TD>\n<TD \"TYPE\">2</TD>\n"
+            "<TD \"COUNTING_METHOD\">0</TD>\n</TR>\n</TABLE>\n";
+        loaded_ = WriteGzip((root_ / "data/TILES/tilesorv.db").string(), Db(tables)) &&
+                  TTilesDBLoader::Instance().LoadTiles();
+    }
+    ~LoadedTileCatalogue() {
+        TTilesDBLoader::DestroyInstance();
+        SetDataRoot("");
+        SetConfigDir("");
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    LoadedTileCatalogue(const LoadedTileCatalogue&) = delete;
+    LoadedTileCatalogue& operator=(const LoadedTileCatalogue&) = delete;
+    bool Loaded() const { return loaded_; }
+
+private:
+    std::filesystem::path root_;
+    bool loaded_ = false;
 };
 
 }  // namespace ardelio::testing
