@@ -151,6 +151,10 @@ void TTilingController::ApplyTileToLayer(TObject3D* object, TTile* tile, int lay
                             Whole(texture->height));
 
     registry.SetSurfaceTile(key, tile, variant, layerName);
+    if (segment)
+        ForgetLoadedTiles(2, scene.Walls()->IndexOf(segment), layerName);
+    else if (IsFloorObject(object))
+        ForgetLoadedTiles(1, 0, layerName);
     TDaneTeksturyObiektu* record = registry.FindOrAddTextureData(layerName, texture);
     if (segment) {
         // The record goes where the wall's build looks for its band.
@@ -239,7 +243,24 @@ void TTilingController::AddMirrored(TObject3D& object, TTileObject3DLayer& layer
     layer.MirrorX(0);
 }
 
+void TTilingController::ForgetLoadedTiles(int kind, int index, std::string_view name, int row, int column) {
+    if (!scene.loadedTiles) return;
+    std::erase_if(*scene.loadedTiles, [&](const auto& item) {
+        return item->kind == kind && item->index == index && EqualsIgnoringCase(item->name, name) &&
+               (kind != 3 || (item->row == row && item->column == column));
+    });
+}
+
+void TTilingController::ForgetLoadedSingleTile(const TObject3D& object,
+                                               const TTileLayer3DListIdData& record) {
+    const TWallSegment* segment = record.segment ? record.segment : scene.WallOfObject(&object);
+    if (segment && scene.HasWalls())
+        ForgetLoadedTiles(3, scene.Walls()->IndexOf(segment), record.bandName, record.row, record.column);
+}
+
 void TTilingController::RemoveFromObjectAndList(TObject3D& object, TObject3DLayer* layer) {
+    if (const TTileLayer3DListIdData* record = list.FindIdData(layer))
+        ForgetLoadedSingleTile(object, *record);
     const int index = LayerPosition(object, layer);
     if (TMyOpenGL* view = scene.View();
         view && index >= 0 && view->FindObject(view->selectedBase) == &object) {
@@ -287,6 +308,8 @@ bool TTilingController::DropSingleTile(TTile* tile, int x, int y) {
     if (!layer) return true;
     layer->tile = tile;
     AddMirrored(*object, *layer);
+    if (const TTileLayer3DListIdData* record = list.FindIdData(layer))
+        ForgetLoadedSingleTile(*object, *record);
     object->SetLayerTexture(TextureManager(), LayerPosition(*object, layer), texture->colour,
                             Whole(texture->width), Whole(texture->height));
     Refresh();
@@ -319,6 +342,7 @@ void TTilingController::ReplaceOrRemoveSingleTile(TObject3D* object, TTileObject
             place.creator, place.row, place.column, tile->width, tile->height, true, segment, bandName);
         // A tile that cannot lie there (an opening) leaves the old one as it was.
         if (!replacement) return;
+        ForgetLoadedSingleTile(*object, place);
         if (replacement != layer) {
             const bool wasSelected = view && view->FindObject(view->selectedBase) == object &&
                                      view->selectedLayer == LayerPosition(*object, layer);

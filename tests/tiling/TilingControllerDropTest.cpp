@@ -44,10 +44,11 @@ protected:
         return Point3(150 + 250 * column + 125, 150, 400 * row + 200);
     }
     // Drops at the pixel of the room point; false when the point is not in the picture.
-    bool Drop(TTile* tile, const Point3& at, bool shift) {
+    bool Drop(TTile* tile, const Point3& at, bool shift) { return Drop(controller, tile, at, shift); }
+    bool Drop(TTilingController& by, TTile* tile, const Point3& at, bool shift) {
         int px = 0, py = 0;
         if (!Pixel(at.x, at.y, at.z, px, py)) return false;
-        controller.TileDragDrop(tile, px, py, shift);
+        by.TileDragDrop(tile, px, py, shift);
         return true;
     }
     TObject3D* WallObject() const { return wall->sceneObject; }
@@ -402,6 +403,34 @@ TEST_F(TileDrops, AProjectsSingleTilesArePutBackAndFollowWallRebuilds) {
     EXPECT_EQ(singles.Count(), 0);
     EXPECT_EQ(SingleTileLayers(*WallObject()), 0);
     EXPECT_TRUE(global.registry.Entries().empty());
+}
+
+TEST_F(TileDrops, ASingleTileTheUserLaysIsNotTakenBackByTheProjectsOnTheNextRebuild) {
+    TTile* a = tiles.Make("A", 250, 400, RgbColour(200, 40, 40));
+    TTile* d = tiles.Make("D", 200, 200, RgbColour(200, 200, 40));
+    TTile* d2 = tiles.Make("D2", 200, 200, RgbColour(40, 40, 200));
+    // The scene's hooks work on the registry and the list of the process.
+    TTilingController global(scene);
+    // A project's single tile stored for a cell of a band that got its grid only now.
+    scene.loadedTiles = std::make_unique<TLoadedTileTextureListManager>();
+    auto item = std::make_unique<TLoadedTileTextureListItem>();
+    item->kind = 3;
+    item->name = "SCIANA_PLYTKI";
+    item->row = 1;
+    item->column = 2;
+    item->tile = d;
+    scene.loadedTiles->push_back(std::move(item));
+    global.ApplyTileToLayer(WallObject(), a, BandIndex());
+    TTileLayer3DList& singles = TTileLayer3DList::Instance();
+    ASSERT_EQ(singles.Count(), 0);
+
+    ASSERT_TRUE(Drop(global, d2, CellCentre(1, 2), true));
+    ASSERT_EQ(singles.Count(), 1);
+    scene.RebuildWalls();
+    ASSERT_EQ(singles.Count(), 1);
+    EXPECT_EQ(singles.Entries()[0].layer->tile, d2);
+    EXPECT_EQ(SingleTileLayers(*WallObject()), 1);
+    global.ClearTiling();
 }
 
 }  // namespace
