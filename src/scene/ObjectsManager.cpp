@@ -334,11 +334,11 @@ void TObjectsManager::ApplyTexturesToWall(TWallSegment* segment, TTeksturyObiekt
         const int wallIndex = walls_ ? walls_->IndexOf(segment) : -1;
         for (std::size_t band = 0; band < kBandNames.size(); ++band) {
             if (textures.size() <= band) textures.resize(band + 1, nullptr);
+            // Finding the tile also configures its band's grid, from the tile's own size: the
+            // texture's size follows the variant's rotation, and without OpenGL there is none.
             TDaneTeksturyObiektu* tile = FindLoadedTile(2, wallIndex, kBandNames[band]);
             if (tile) {
                 textures[band] = tile;
-                if (band < 3 && tile->texture)
-                    segment->ConfigureBand(kBandNames[band], tile->texture->width, tile->texture->height);
             } else if (!textures[band]) {
                 textures[band] = forName(kBandNames[band]);
             }

@@ -66,7 +66,8 @@ struct TSceneTileHooks {
     // While a wall takes its project textures: put back the single tiles the project stored for it.
     std::function<void(TObjectsManager&, TWallSegment&)> restoreSingleTiles;
     // The texture record of a tile read from a project (kind 1 floor with index 0, kind 2 wall with
-    // its index and band name), registering the tile on its surface; none when the project has none.
+    // its index and band name), registering the tile on its surface and configuring a wall band's
+    // grid with it; none when the project has none or no texture can be made.
     std::function<TDaneTeksturyObiektu*(TObjectsManager&, int kind, int index, std::string_view name)>
         findLoadedTile;
 };

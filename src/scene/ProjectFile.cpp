@@ -622,9 +622,11 @@ TDaneTeksturyObiektu* FindLoadedTile(TObjectsManager& scene, int kind, int index
 
     // The surface: the wall segment for walls, the floor's layer of that name for the floor.
     const void* key = nullptr;
+    TWallSegment* segment = nullptr;
     if (kind == 2) {
-        key =
+        segment =
             scene.HasWalls() && index >= 0 ? scene.Walls()->SegmentAt(static_cast<unsigned>(index)) : nullptr;
+        key = segment;
     } else if (scene.floorObject) {
         for (const auto& layer : scene.floorObject->layers)
             if (SameTextIgnoringCase(layer->Name(), name)) {
@@ -652,9 +654,13 @@ TDaneTeksturyObiektu* FindLoadedTile(TObjectsManager& scene, int kind, int index
         if (texture)
             if (const TTileTextureParameters* shown = texture->CurrentParameters()) variant = *shown;
     }
-    // Registered even without a texture (no OpenGL): the tile still counts and is saved again.
+    // Registered, and the band's grid made from the tile's own size (as the texture left it),
+    // even without a texture (no OpenGL): the tile still counts, its band takes single tiles, and
+    // both are saved again.
     TTileObject3DLayerManager& registry = TTileObject3DLayerManager::Instance();
     registry.SetSurfaceTile(key, tile, &variant, name);
+    if (segment)
+        segment->ConfigureBand(name, static_cast<float>(tile->width), static_cast<float>(tile->height));
     return texture ? registry.FindOrAddTextureData(name, texture) : nullptr;
 }
 

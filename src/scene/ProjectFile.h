@@ -79,8 +79,9 @@ double DaysSince1899(std::time_t time);
 std::string DaysSince1899ToIso(double days);
 
 // The tile a project stored for a surface (kind 1 floor with index 0, kind 2 wall with its index
-// and band name), registered on that surface, as the texture record to put on the layer; none
-// when the project has none or the tile or its texture cannot be had.
+// and band name), registered on that surface (a wall band's grid configured with it, with or
+// without a texture), as the texture record to put on the layer; none when the project has none
+// or the tile or its texture cannot be had.
 TDaneTeksturyObiektu* FindLoadedTile(TObjectsManager& scene, int kind, int index, std::string_view name);
 
 }  // namespace ardelio

@@ -1,14 +1,16 @@
 // Tiles of a loaded project: the user's later edits stand through wall rebuilds and the next
-// save.
+// save; and without OpenGL the band grids, the single tiles and the bill are as with it.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "SceneTestSupport.h"
 #include "catalogue/Tile.h"
 #include "catalogue/TilesDBLoader.h"
+#include "report/TileReportItem.h"
 #include "scene/ProjectFile.h"
 #include "scene/TilingController.h"
 #include "tiling/TileLayer3DList.h"
@@ -23,6 +25,17 @@ constexpr const char* kBorder = "Bianco Classic Listwa Fala 250x100";  // counte
 constexpr const char* kDecor = "Bianco Classic Dekor Kwiat 250x400";   // counted in pieces
 constexpr const char* kFloor = "Bianco Classic Podłoga Szara 330x330";
 constexpr const char* kOtherFloor = "Bianco Classic Podłoga Biała 330x330";
+
+using Bill = std::vector<std::tuple<std::string, double, double>>;  // tile, m², pieces
+
+Bill BillOf(TObjectsManager& scene) {
+    TTileReportItemManager items;
+    items.CountTiles(scene);
+    Bill bill;
+    for (const auto& [tile, item] : items.Entries())
+        bill.emplace_back(tile->name, item->area, item->count);
+    return bill;
+}
 
 std::vector<std::uint8_t> Saved(TObjectsManager& scene) {
     MemoryStream bytes;
@@ -217,6 +230,43 @@ TEST_F(LoadedTiles, TheUsersEditsAfterALoadStandThroughRebuildsAndTheNextSave) {
         EXPECT_EQ(loaded->tileName, kPlain);
     }
     EXPECT_EQ(singles, 1);
+}
+
+TEST_F(LoadedTiles, WithoutOpenGLTheBandsSingleTilesAndBillAreAsWithIt) {
+    std::string whyNot;
+    if (!UseOffscreenView(*scene, 320, 240, &whyNot)) GTEST_SKIP() << "no offscreen OpenGL: " << whyNot;
+    const std::vector<std::uint8_t> design = SavedDesign();
+    const Bill designed = BillOf(*scene);
+    // The border is counted by the band's grid (18 columns, 1 row), the decors one piece each.
+    ASSERT_EQ(designed.size(), 4u);
+    EXPECT_EQ(designed, (Bill{{kFloor, 21, 186}, {kDecor, 1, 2}, {kPlain, 6, 54}, {kBorder, 1, 18}}));
+
+    ASSERT_EQ(Load(*scene, design), 0);
+    scene->BuildScene();
+    EXPECT_EQ(BillOf(*scene), designed) << "loaded with OpenGL";
+
+    other = OtherScene();
+    UseHeadlessView(*other);
+    ASSERT_EQ(Load(*other, design), 0);
+    other->BuildScene();
+    TWallSegment* wall = Wall(*other);
+    ASSERT_NE(wall->sceneObject, nullptr);
+    EXPECT_EQ(wall->GridCreator(kBandTiled)->ColumnCount(), 18);
+    EXPECT_EQ(wall->GridCreator(kBandDecor)->ColumnCount(), 18);
+    EXPECT_EQ(wall->GridCreator(kBandDecor)->RowCount(), 1);
+    EXPECT_EQ(List().Count(), 2);
+    EXPECT_EQ(SingleTileLayers(*wall->sceneObject), 2);
+    EXPECT_EQ(BillOf(*other), designed) << "loaded without OpenGL";
+
+    // Saved without OpenGL, the single tiles are kept.
+    const std::vector<std::uint8_t> again = Saved(*other);
+    auto third = OtherScene();
+    ASSERT_EQ(Load(*third, again), 0);
+    ASSERT_NE(third->loadedTiles, nullptr);
+    int singles = 0;
+    for (const auto& loaded : *third->loadedTiles)
+        singles += loaded->kind == 3 && loaded->tileName == kDecor ? 1 : 0;
+    EXPECT_EQ(singles, 2);
 }
 
 }  // namespace
