@@ -435,6 +435,9 @@ int ReadProjectHeader(ByteStream& stream, ProjectHeader& header) {
 
 bool SaveProjectToStream(TObjectsManager& scene, ByteStream* stream) {
     if (!stream) return false;
+    // A design not built since it was loaded still holds its textures and tiles in pending lists,
+    // which only the build applies to the surfaces written below.
+    if (!scene.sceneBuilt && scene.View()) scene.BuildScene();
     ByteStream& out = *stream;
     WriteString(out, kProjectMagic);
     WriteString(out, kProjectHeaderText);

@@ -52,7 +52,8 @@ struct ProjectHeader {
 // version allow loading, otherwise kProjectBadHeader or kProjectFromNewerProgram.
 int ReadProjectHeader(ByteStream& stream, ProjectHeader& header);
 
-// The scene's SaveToStream: false without a stream or when a write failed.
+// The scene's SaveToStream: false without a stream or when a write failed. A scene with a view
+// that was not built since its load is built first, so that pending textures and tiles are kept.
 bool SaveProjectToStream(TObjectsManager& scene, ByteStream* stream);
 // The scene's LoadFromStream: the result codes above.
 int LoadProjectFromStream(TObjectsManager& scene, ByteStream* stream);

@@ -1,8 +1,10 @@
 // Tiles of a loaded project: the user's later edits stand through wall rebuilds and the next
-// save; and without OpenGL the band grids, the single tiles and the bill are as with it.
+// save; without OpenGL the band grids, the single tiles and the bill are as with it; and a save
+// right after the load keeps everything the project holds.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -18,6 +20,9 @@
 
 namespace ardelio::testing {
 namespace {
+
+// Where the saved date lies: after the magic and the header text.
+constexpr std::size_t kDateAt = 4 + 14 + 4 + 15;
 
 constexpr const char* kPlain = "Bianco Classic Biała 250x400";
 constexpr const char* kCream = "Bianco Classic Kremowa 250x400";
@@ -267,6 +272,19 @@ TEST_F(LoadedTiles, WithoutOpenGLTheBandsSingleTilesAndBillAreAsWithIt) {
     for (const auto& loaded : *third->loadedTiles)
         singles += loaded->kind == 3 && loaded->tileName == kDecor ? 1 : 0;
     EXPECT_EQ(singles, 2);
+}
+
+TEST_F(LoadedTiles, ASaveBeforeTheSceneIsBuiltKeepsEverythingTheProjectHolds) {
+    std::string whyNot;
+    if (!UseOffscreenView(*scene, 320, 240, &whyNot)) GTEST_SKIP() << "no offscreen OpenGL: " << whyNot;
+    std::vector<std::uint8_t> design = SavedDesign();
+    ASSERT_EQ(Load(*scene, design), 0);
+    std::vector<std::uint8_t> again = Saved(*scene);
+    ASSERT_EQ(again.size(), design.size());
+    std::memset(design.data() + kDateAt, 0, 8);
+    std::memset(again.data() + kDateAt, 0, 8);
+    const auto differ = std::mismatch(design.begin(), design.end(), again.begin(), again.end());
+    EXPECT_EQ(differ.first, design.end()) << "first difference at byte " << (differ.first - design.begin());
 }
 
 }  // namespace
