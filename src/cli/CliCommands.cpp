@@ -15,7 +15,8 @@ int UsageError(std::string_view command, std::string_view message, std::string_v
 
 int ParseListArguments(const Args& args, std::string_view command, std::string_view usage) {
     if (args.empty() || args[0] != "list")
-        return UsageError(command, args.empty() ? "missing subcommand" : "unknown subcommand " + args[0], usage);
+        return UsageError(command, args.empty() ? "missing subcommand" : "unknown subcommand " + args[0],
+                          usage);
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--data" && i + 1 < args.size()) {
             SetDataRoot(args[++i]);
