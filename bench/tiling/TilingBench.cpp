@@ -92,7 +92,11 @@ struct TiledWall : Room {
         band = tiles.Make("band", 100, 100);
         decor = tiles.Make("decor", 80, 80);
         controller.ApplyTileToLayer(wall->sceneObject, band, wall->sceneObject->FindLayer(kBandTiled));
-        // The stored tiles of a project are what RestoreSingleTiles lays: 500 of them.
+        LoadSingleTiles();
+    }
+    // The stored tiles of a project are what RestoreSingleTiles lays: 500 of them. Removing the
+    // tiles drops them from the list, as a user's removal does.
+    void LoadSingleTiles() {
         scene.loadedTiles = std::make_unique<TLoadedTileTextureListManager>();
         for (int i = 0; i < kSingleTiles; ++i) {
             auto item = std::make_unique<TLoadedTileTextureListItem>();
@@ -118,6 +122,7 @@ void BM_LayAndRelay500SingleTiles(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         room.controller.RemoveSingleTiles(room.wall->sceneObject, nullptr, "");
+        room.LoadSingleTiles();
         room.controller.RestoreSingleTiles(*room.wall);
         room.Select();
         room.controller.TileSettingsOfSelection(settings);
@@ -132,6 +137,7 @@ BENCHMARK(BM_LayAndRelay500SingleTiles)->Unit(benchmark::kMillisecond);
 // The baseline: the same band change of the same wall without single tiles.
 void BM_BandChangeWithoutSingleTiles(benchmark::State& state) {
     TiledWall room;
+    room.scene.loadedTiles.reset();
     TTileSettings settings;
     int round = 0;
     for (auto _ : state) {
