@@ -8,7 +8,8 @@ if(ARDELIO_SANITIZE)
 endif()
 if(ARDELIO_FUZZ)
   # Every library is instrumented so that the fuzzers see their coverage.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

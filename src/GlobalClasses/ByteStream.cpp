@@ -11,6 +11,7 @@ namespace ardelio {
 std::size_t MemoryStream::Read(void* dst, std::size_t n) {
     if (position_ >= data_.size()) return 0;
     const std::size_t count = std::min<std::uint64_t>(n, data_.size() - position_);
+    if (count == 0) return 0;  // dst may be null then
     std::memcpy(dst, data_.data() + position_, count);
     position_ += count;
     return count;

@@ -84,12 +84,11 @@ int RoundHalfAway(double x) {
 
 double IntegerDistance(IntPoint p, IntPoint q) {
     if (p == q) return 0;
-    // 64-bit so that far-apart points give their true distance instead of an overflow.
-    const std::int64_t dx = std::int64_t{q.x} - p.x;
-    const std::int64_t dy = std::int64_t{q.y} - p.y;
-    const std::int64_t s = dx * dx + dy * dy;
-    if (s < 1) return 0;
-    return std::sqrt(static_cast<double>(s));
+    // Differences in 64 bits and squares in floating point: far-apart points give their true
+    // distance instead of an overflow (a difference may need 33 bits, its square 66).
+    const auto dx = static_cast<double>(std::int64_t{q.x} - p.x);
+    const auto dy = static_cast<double>(std::int64_t{q.y} - p.y);
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 double DotAt(IntPoint a, IntPoint v, IntPoint b) {

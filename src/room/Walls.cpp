@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "GlobalClasses/UtilFunctions.h"
 #include "plan2d/DDX.h"
@@ -11,6 +13,15 @@
 namespace ardelio {
 
 namespace {
+
+// A point moved by an offset; absurd coordinates saturate instead of overflowing.
+IntPoint Shifted(IntPoint point, IntPoint offset) {
+    const auto add = [](int a, int b) {
+        return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{a} + b, std::numeric_limits<int>::min(),
+                                                         std::numeric_limits<int>::max()));
+    };
+    return {add(point.x, offset.x), add(point.y, offset.y)};
+}
 
 constexpr double kPi = 3.141592653589793;
 constexpr Colour kPlanWallColour = RgbColour(160, 160, 164);
@@ -209,8 +220,8 @@ void TWalls::Rebuild() {
         }
         const IntPoint np = Truncated(next.start), nq = Truncated(next.end);
         const IntPoint g = OutwardOffset(np, nq, thickness);
-        const IntPoint a1{p.x + f.x, p.y + f.y}, a2{q.x + f.x, q.y + f.y};
-        const IntPoint b1{np.x + g.x, np.y + g.y}, b2{nq.x + g.x, nq.y + g.y};
+        const IntPoint a1 = Shifted(p, f), a2 = Shifted(q, f);
+        const IntPoint b1 = Shifted(np, g), b2 = Shifted(nq, g);
         bool parallel = false;
         const IntPoint corner = IntersectLines(a1, a2, b1, b2, parallel);
         // Lines that nearly run together meet far away or nowhere: a square end serves them.

@@ -98,6 +98,8 @@ TEST(ByteStream, MemoryStreamReadsWritesAndSeeks) {
     stream.Seek(100);  // past the end: reads nothing
     EXPECT_EQ(stream.Read(bytes, 1), 0u);
     EXPECT_EQ(stream.Remaining(), 0u);
+    stream.Seek(1);  // nothing asked, nowhere to put it: nothing read
+    EXPECT_EQ(stream.Read(nullptr, 0), 0u);
 }
 
 TEST(ByteStream, WriteFileAtomicallyReplacesOrKeepsTheOldFile) {

@@ -62,6 +62,8 @@ TEST(UtilFunctions, IntegerDistance) {
         {{0, 0}, {0, -9}, 9},
         // Far beyond what 32-bit arithmetic holds: still the true distance.
         {{-30000, -30000}, {30000, 30000}, 60000 * std::sqrt(2.0)},
+        // The farthest points there are: differences of 33 bits, squares beyond 64.
+        {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, 4294967295.0 * std::sqrt(2.0)},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(IntegerDistance(c.p, c.q), c.distance) << c.p << c.q;

@@ -139,6 +139,19 @@ TEST(Walls, GapsKeepSquareEnds) {
     ExpectPoint(first.outerStart, 0, -150);
 }
 
+TEST(Walls, CornersOfAbsurdlyFarWallsStayDefined) {
+    // A damaged file may put walls where whole numbers end: offsets there saturate.
+    TWalls room;
+    const double far = 3e9;
+    room.AddSegment(Point3(-far, -far, 0), Point3(far, -far, 0));
+    room.AddSegment(Point3(far, -far, 0), Point3(far, far, 0));
+    room.AddSegment(Point3(far, far, 0), Point3(-far, -far, 0));
+    for (const auto& segment : room.segments) {
+        EXPECT_TRUE(segment->outerStartSet);
+        EXPECT_TRUE(segment->outerEndSet);
+    }
+}
+
 TEST(Walls, ZeroHeightDifferenceBreaksTheCorner) {
     TWalls room;
     room.AddSegment(Point3(0, 0, 0), Point3(1000, 0, 0));
