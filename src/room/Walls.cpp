@@ -130,7 +130,11 @@ bool TWallSegment::BandRange(std::string_view bandName, int& bottom, int& top) c
     if (index < 0) return false;
     const int a = std::max(0, TruncateToInt(tiledHeight));
     const int b = TruncateToInt(decorHeight);
-    const int decorTop = b < 0 ? a : a + b;
+    // Heights from a damaged file may reach the end of int: the sum saturates.
+    const int decorTop =
+        b < 0
+            ? a
+            : static_cast<int>(std::min<std::int64_t>(std::int64_t{a} + b, std::numeric_limits<int>::max()));
     switch (index) {
         case 0:
             bottom = 0;

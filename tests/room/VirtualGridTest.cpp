@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <limits>
 
 #include "room/VirtualGrid.h"
@@ -154,9 +155,14 @@ TEST(WallBands, RangesAndCreatorsByBandName) {
         float tiled, decor;
         int tiledTop, decorBottom, decorTop, paintedBottom;
     } cases[] = {
-        {1200, 100, 1200, 1200, 1300, 1300}, {0, 0, 0, 0, 0, 0},
-        {-50, 100, 0, 0, 100, 100},          {1200, -100, 1200, 1200, 1200, 1200},
-        {2500, 300, 2500, 2500, 2800, 2800}, {1200.9f, 99.9f, 1200, 1200, 1299, 1299},
+        {1200, 100, 1200, 1200, 1300, 1300},
+        {0, 0, 0, 0, 0, 0},
+        {-50, 100, 0, 0, 100, 100},
+        {1200, -100, 1200, 1200, 1200, 1200},
+        {2500, 300, 2500, 2500, 2800, 2800},
+        {1200.9f, 99.9f, 1200, 1200, 1299, 1299},
+        // A damaged file's heights at the end of int: the decor's top saturates.
+        {3e9f, 5000, INT_MAX, INT_MAX, INT_MAX, INT_MAX},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tiled << " / " << c.decor);
