@@ -180,13 +180,20 @@ void TTilingController::ApplyTileToLayer(TObject3D* object, TTile* tile, int lay
         else
             for (const auto& placed : scene.PlacedElements())
                 targets.push_back(placed.get());
+        const auto setOnLayersNamed = [&](TObject3D& target) {
+            for (int i = 0; i < static_cast<int>(target.layers.size()); ++i)
+                if (EqualsIgnoringCase(target.layers[i]->Name(), layerName))
+                    target.SetLayerTexture(manager, i, texture->colour, Whole(texture->width),
+                                           Whole(texture->height));
+        };
         for (TElementEx* target : targets) {
             TObject3D* shown = target->sceneObject;
-            if (!shown || shown == object) continue;
-            for (int i = 0; i < static_cast<int>(shown->layers.size()); ++i)
-                if (EqualsIgnoringCase(shown->layers[i]->Name(), layerName))
-                    shown->SetLayerTexture(manager, i, texture->colour, Whole(texture->width),
-                                           Whole(texture->height));
+            if (!shown) continue;
+            if (shown != object) setOnLayersNamed(*shown);
+            // The element's object is built again from the catalogue model when it moves or
+            // turns: the model keeps the tile too. Glass layers are ordered differently in the
+            // two, so the model's layers are found by name.
+            if (TObject3D* model = target->Model()) setOnLayersNamed(*model);
         }
         if (IsFloorObject(object) && tile) {
             if (!scene.floorGridCreator) scene.floorGridCreator = std::make_unique<TVirtualGridCreator>();
