@@ -9,12 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "GlobalClasses/TempFolder.h"
 
 extern char** environ;
 
@@ -32,11 +30,9 @@ inline std::string CliPath() {
 // environment: "NAME=VALUE" entries that override the test's own.
 inline CliOutcome RunCli(const std::vector<std::string>& args,
                          const std::vector<std::string>& environment = {}) {
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "ardelio-cli-run-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return {};
-    const fs::path folder = pattern;
-    const std::string outPath = (folder / "out").string(), errPath = (folder / "err").string();
+    const TempFolder folder;
+    if (folder.Path().empty()) return {};
+    const std::string outPath = folder.File("out"), errPath = folder.File("err");
 
     std::vector<std::string> words = {CliPath()};
     words.insert(words.end(), args.begin(), args.end());
@@ -74,14 +70,8 @@ inline CliOutcome RunCli(const std::vector<std::string>& args,
         outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     posix_spawn_file_actions_destroy(&actions);
-    const auto slurp = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
-    outcome.out = slurp(outPath);
-    outcome.err = slurp(errPath);
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
+    outcome.out = ReadWhole(outPath);
+    outcome.err = ReadWhole(errPath);
     return outcome;
 }
 

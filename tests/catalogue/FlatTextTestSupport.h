@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "GlobalClasses/Encoding.h"
 
@@ -57,6 +58,20 @@ inline std::string SampleDb() {
 </TR>
 </TABLE>
 )");
+}
+
+// Rows of a table: each row's cells as "FIELD=value" texts.
+inline std::string Table(const std::string& name, const std::vector<std::vector<std::string>>& rows) {
+    std::string text = "<TABLE \"" + name + "\">\n";
+    for (const auto& row : rows) {
+        text += "<TR>\n";
+        for (const auto& cell : row) {
+            const auto eq = cell.find('=');
+            text += "<TD \"" + cell.substr(0, eq) + "\">" + cell.substr(eq + 1) + "</TD>\n";
+        }
+        text += "</TR>\n";
+    }
+    return text + "</TABLE>\n";
 }
 
 }  // namespace ardelio::testing

@@ -252,8 +252,8 @@ protected:
 const std::string kPicturesPath = "/projektowanie/tilesorv/tliespict/";
 
 TEST_F(TileDownloadTest, TheDatabaseComesFromTheServerAndAMissingPictureOnceThenStaysScrambled) {
-    ServeDatabase(TileTable("t_collections", {Collection("1", "0", "Served")}) +
-                  TileTable("tiles", {TileRow("1", "Red", "Red.JPG"), TileRow("1", "Gone", "gone.jpg")}));
+    ServeDatabase(Table("t_collections", {Collection("1", "0", "Served")}) +
+                  Table("tiles", {TileRow("1", "Red", "Red.JPG"), TileRow("1", "Gone", "gone.jpg")}));
     const std::vector<std::uint8_t> plain = PictureJpeg(120, 60);
     Serve(kPicturesPath + "red.jpg", AsString(plain));
 
@@ -295,8 +295,8 @@ TEST_F(TileDownloadTest, TheDatabaseComesFromTheServerAndAMissingPictureOnceThen
 }
 
 TEST_F(TileDownloadTest, AFailedDatabaseDownloadKeepsTheLocalDatabase) {
-    WriteDatabase(TileTable("t_collections", {Collection("1", "0", "Local")}) +
-                  TileTable("tiles", {TileRow("1", "t")}));
+    WriteDatabase(Table("t_collections", {Collection("1", "0", "Local")}) +
+                  Table("tiles", {TileRow("1", "t")}));
     const std::string before = ReadFile(TilesFolder() + "tilesorv.db");
     std::vector<std::string> ended;
     TTilesDBLoader& loader = TTilesDBLoader::Instance();

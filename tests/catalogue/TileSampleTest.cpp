@@ -181,8 +181,8 @@ TEST_F(TileSampleTest, CliFailsWithExitOneWhenTheCatalogueDoesNotLoad) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.output, "");
 
-    WriteDatabase(TileTable("t_collections", {Collection("1", "0", "Top"), Collection("x", "1", "Broken")}) +
-                  TileTable("tiles", {TileRow("1", "t")}));
+    WriteDatabase(Table("t_collections", {Collection("1", "0", "Top"), Collection("x", "1", "Broken")}) +
+                  Table("tiles", {TileRow("1", "t")}));
     result = Cli();
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.output, "");

@@ -67,20 +67,6 @@ protected:
     std::vector<int> waits;
 };
 
-// Rows of a table: each row's cells as "FIELD=value" texts.
-inline std::string TileTable(const std::string& name, const std::vector<std::vector<std::string>>& rows) {
-    std::string text = "<TABLE \"" + name + "\">\n";
-    for (const auto& row : rows) {
-        text += "<TR>\n";
-        for (const auto& cell : row) {
-            const auto eq = cell.find('=');
-            text += "<TD \"" + cell.substr(0, eq) + "\">" + cell.substr(eq + 1) + "</TD>\n";
-        }
-        text += "</TR>\n";
-    }
-    return text + "</TABLE>\n";
-}
-
 // A collections row and a tiles row with every column.
 inline std::vector<std::string> Collection(const std::string& id, const std::string& parent,
                                            const std::string& name, const std::string& producer = "P") {

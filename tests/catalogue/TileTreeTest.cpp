@@ -18,7 +18,7 @@ protected:
     // Loads collections and tiles; the root, or null when the load failed.
     TTileTreeNode* Load(const std::vector<std::vector<std::string>>& collections,
                         const std::vector<std::vector<std::string>>& tiles, const std::string& extra = "") {
-        WriteDatabase(extra + TileTable("t_collections", collections) + TileTable("tiles", tiles));
+        WriteDatabase(extra + Table("t_collections", collections) + Table("tiles", tiles));
         if (!TTilesDBLoader::Instance().LoadTiles()) return nullptr;
         return TTilesDBLoader::Instance().Tree();
     }
@@ -169,26 +169,26 @@ TEST_F(TileTreeTest, TilesCarryTheirColumnsAndRowsWithoutPictureAreSkipped) {
 TEST_F(TileTreeTest, BaseInfoNamesTheRootAndDatesTheLastChange) {
     const auto manager = [] { return TTilesDBLoader::Instance().Manager(); };
     Load({Collection("1", "0", "C")}, {TileRow("1", "t")},
-         TileTable("base_info", {{"BASE_NAME=Płytki Testowe", "LAST_CHANGES=2024-03-15"}}));
+         Table("base_info", {{"BASE_NAME=Płytki Testowe", "LAST_CHANGES=2024-03-15"}}));
     ASSERT_NE(manager(), nullptr);
     EXPECT_EQ(TTilesDBLoader::Instance().Tree()->Name(), "Płytki Testowe");
     EXPECT_EQ(manager()->lastChanges, std::chrono::sys_days(std::chrono::year(2024) / 3 / 15));
 
     Load({Collection("1", "0", "C")}, {TileRow("1", "t")},
-         TileTable("base_info", {{"BASE_NAME=B", "LAST_CHANGES=15.03.2024 10:20"}}));
+         Table("base_info", {{"BASE_NAME=B", "LAST_CHANGES=15.03.2024 10:20"}}));
     EXPECT_EQ(manager()->lastChanges, std::chrono::sys_days(std::chrono::year(2024) / 3 / 15));
     Load({Collection("1", "0", "C")}, {TileRow("1", "t")},
-         TileTable("base_info", {{"BASE_NAME=B", "LAST_CHANGES=sometime"}}));
+         Table("base_info", {{"BASE_NAME=B", "LAST_CHANGES=sometime"}}));
     EXPECT_EQ(manager()->lastChanges,
               std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
 }
 
 TEST_F(TileTreeTest, OnlyTheFirstDatabaseFileIsLoaded) {
-    WriteDatabase(TileTable("t_collections", {Collection("1", "0", "Second")}) +
-                      TileTable("tiles", {TileRow("1", "t")}),
-                  "b.db");
     WriteDatabase(
-        TileTable("t_collections", {Collection("1", "0", "First")}) + TileTable("tiles", {TileRow("1", "t")}),
+        Table("t_collections", {Collection("1", "0", "Second")}) + Table("tiles", {TileRow("1", "t")}),
+        "b.db");
+    WriteDatabase(
+        Table("t_collections", {Collection("1", "0", "First")}) + Table("tiles", {TileRow("1", "t")}),
         "a.DB");
     WriteFile(TilesFolder() + "0.dbx", "not a database");
     ASSERT_TRUE(TTilesDBLoader::Instance().LoadTiles());
@@ -205,22 +205,21 @@ TEST_F(TileTreeTest, WithoutAUsableDatabaseTheLoadFailsAndTellsTheStatusWindow) 
     EXPECT_FALSE(loader.LoadTiles());  // no *.db file
     EXPECT_EQ(loader.Tree(), nullptr);
     EXPECT_EQ(loader.Manager(), nullptr);
-    WriteDatabase(TileTable("tiles", {TileRow("1", "t")}));  // no t_collections
+    WriteDatabase(Table("tiles", {TileRow("1", "t")}));  // no t_collections
     EXPECT_FALSE(loader.LoadTiles());
     EXPECT_EQ(loader.Tree(), nullptr);
     // Offline: no download step, only the local load.
     EXPECT_EQ(begun, (Lines{"Ładuję dostepną bazę płytek...", "Ładuję dostepną bazę płytek..."}));
     EXPECT_EQ(ended, (Lines{"Baza płytek nie została załadowana!", "Baza płytek nie została załadowana!"}));
 
-    WriteDatabase(TileTable("t_collections", {Collection("1", "0", "C")}) +
-                  TileTable("tiles", {TileRow("1", "t")}));
+    WriteDatabase(Table("t_collections", {Collection("1", "0", "C")}) + Table("tiles", {TileRow("1", "t")}));
     EXPECT_TRUE(loader.LoadTiles());
     EXPECT_EQ(ended.back(), "zakończone");
 }
 
 TEST_F(TileTreeTest, ACollectionIdThatIsNoWholeNumberStopsTheLoadWithAClearError) {
-    WriteDatabase(TileTable("t_collections", {Collection("1", "0", "Top"), Collection("x1", "1", "Broken")}) +
-                  TileTable("tiles", {TileRow("1", "t")}));
+    WriteDatabase(Table("t_collections", {Collection("1", "0", "Top"), Collection("x1", "1", "Broken")}) +
+                  Table("tiles", {TileRow("1", "t")}));
     std::string ended;
     TTilesDBLoader& loader = TTilesDBLoader::Instance();
     loader.SetEndProgress([&](const std::string& text) { ended = text; });
@@ -234,8 +233,8 @@ TEST_F(TileTreeTest, ACollectionIdThatIsNoWholeNumberStopsTheLoadWithAClearError
     EXPECT_EQ(loader.Tree(), nullptr);
     EXPECT_EQ(ended, "Baza płytek nie została załadowana!");
     // At the top level the same text counts as 0 (no row names 0 as its parent here).
-    WriteDatabase(TileTable("t_collections", {Collection("x1", "-1", "Top")}) +
-                  TileTable("tiles", {TileRow("0", "t")}));
+    WriteDatabase(Table("t_collections", {Collection("x1", "-1", "Top")}) +
+                  Table("tiles", {TileRow("0", "t")}));
     ASSERT_TRUE(loader.LoadTiles());
     EXPECT_EQ(ChildNames(loader.Tree()), Lines{"Top"});
 }
@@ -257,18 +256,18 @@ TEST_F(TileTreeTest, DeepAndSelfRepeatingTreesNeitherCrashNorRunAway) {
     for (int i = 1; i <= 40; ++i)
         for (int copy = 0; copy < 2; ++copy)
             doubled.push_back(Collection(std::to_string(i), std::to_string(i - 1), "d"));
-    WriteDatabase(TileTable("t_collections", doubled) + TileTable("tiles", {TileRow("40", "t")}));
+    WriteDatabase(Table("t_collections", doubled) + Table("tiles", {TileRow("40", "t")}));
     EXPECT_THROW(TTilesDBLoader::Instance().LoadTiles(), ETilesLoadError);
     EXPECT_EQ(TTilesDBLoader::Instance().Tree(), nullptr);
 
     // A hundred collections of one ID: each would hold every tile of that ID.
     std::vector<std::vector<std::string>> same(100, Collection("5", "0", "same"));
     std::vector<std::vector<std::string>> tiles(100, TileRow("5", "t"));
-    WriteDatabase(TileTable("t_collections", same) + TileTable("tiles", tiles));
+    WriteDatabase(Table("t_collections", same) + Table("tiles", tiles));
     EXPECT_THROW(TTilesDBLoader::Instance().LoadTiles(), ETilesLoadError);
     // Twice is still fine.
-    WriteDatabase(TileTable("t_collections", {Collection("5", "0", "a"), Collection("5", "0", "b")}) +
-                  TileTable("tiles", tiles));
+    WriteDatabase(Table("t_collections", {Collection("5", "0", "a"), Collection("5", "0", "b")}) +
+                  Table("tiles", tiles));
     ASSERT_TRUE(TTilesDBLoader::Instance().LoadTiles());
     EXPECT_EQ(TTilesDBLoader::Instance().Manager()->Tree()->TileCount(), 200);
 }
@@ -325,7 +324,7 @@ TEST_F(TileTreeTest, FillTreeViewAddsOneItemPerCollectionInPreOrderWithTileCount
     EXPECT_TRUE(view.items.empty());
     Load({Collection("1", "0", "B"), Collection("2", "0", "A"), Collection("3", "1", "B1")},
          {TileRow("1", "x"), TileRow("1", "y"), TileRow("2", "z"), TileRow("3", "w")},
-         TileTable("base_info", {{"BASE_NAME=Baza", "LAST_CHANGES="}}));
+         Table("base_info", {{"BASE_NAME=Baza", "LAST_CHANGES="}}));
     loader.FillTreeView(&view);
     EXPECT_EQ(loader.TreeView(), &view);
     ASSERT_EQ(view.items.size(), 4u);

@@ -15,12 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using ardelio::testing::CliOutcome;
+using ardelio::testing::ReadWhole;
 using ardelio::testing::RunCli;
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The command names of the help text: lines "  name usage" above their indented summaries.
 std::vector<std::string> ListedCommands(const std::string& help) {
@@ -66,7 +62,7 @@ TEST(Cli, WrongUseExitsWithTwoAndUsage) {
 
 // Every command the program lists is documented in the README.
 TEST(Cli, EveryCommandIsInTheReadme) {
-    const std::string readme = Slurp(fs::path(ARDELIO_SOURCE_DIR) / "README.md");
+    const std::string readme = ReadWhole(fs::path(ARDELIO_SOURCE_DIR) / "README.md");
     ASSERT_FALSE(readme.empty());
     for (const auto& name : ListedCommands(RunCli({"--help"}).out))
         EXPECT_NE(readme.find("ardelio-cli " + name), std::string::npos) << name << " is not in README.md";

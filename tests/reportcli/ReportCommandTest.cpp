@@ -20,12 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using ardelio::testing::CliOutcome;
+using ardelio::testing::ReadWhole;
 using ardelio::testing::RunCli;
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -101,14 +97,14 @@ TEST_F(ReportCommand, ExampleDesignsBillTheirSurfaces) {
     for (const auto& entry : fs::directory_iterator(examples)) {
         if (entry.path().extension() != ".json") continue;
         SCOPED_TRACE(entry.path().filename().string());
-        const nlohmann::json design = nlohmann::json::parse(Slurp(entry.path()));
+        const nlohmann::json design = nlohmann::json::parse(ReadWhole(entry.path()));
         const fs::path project = folder / (entry.path().stem().string() + ".npf");
         const CliOutcome made = Run({"design", entry.path().string(), "--out", project.string()});
         ASSERT_EQ(made.exitCode, 0) << made.err;
         const fs::path page = folder / "page.htm";
         const CliOutcome bill = Run({"report", project.string(), "--html", page.string()});
         ASSERT_EQ(bill.exitCode, 0) << bill.err;
-        const std::string html = Slurp(page);
+        const std::string html = ReadWhole(page);
         EXPECT_TRUE(html.starts_with("<HTML>\r\n")) << html.substr(0, 40);
         EXPECT_TRUE(html.ends_with("</HTML>\r\n"));
 
