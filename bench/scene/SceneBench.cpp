@@ -16,6 +16,7 @@
 #include "BenchReporter.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/SampleCatalogue.h"
+#include "catalogue/TilesDBLoader.h"
 #include "platform/Paths.h"
 #include "platform/UiHooks.h"
 #include "room/RoomShapes.h"
@@ -44,6 +45,7 @@ struct Fixture {
         InstallUiHooks(std::make_unique<ScriptedUiHooks>());
         if (!InstallSampleCatalogueIfMissing((root / "data").string())) return false;
         scene = std::make_unique<TObjectsManager>();
+        scene->SetTileCatalogue(&TTilesDBLoader::Instance());
         scene->LoadElementsDatabase(AddDefaultDatabaseEntry(databases));
         UseOffscreenPlan(*scene, 1920, 1080);
         BuildRoomShape(*scene->Walls(), 0, {1000, 800, 0, 0, 0});

@@ -33,6 +33,7 @@ struct Setup {
         InstallSampleCatalogueIfMissing((root / "data").string());
         TTilesDBLoader::Instance().LoadTiles();
         scene = std::make_unique<TObjectsManager>();
+        scene->SetTileCatalogue(&TTilesDBLoader::Instance());
         scene->LoadElementsDatabase(AddDefaultDatabaseEntry(databases));
         UseOffscreenPlan(*scene, 320, 240);
         UseHeadlessView(*scene, 160, 120);

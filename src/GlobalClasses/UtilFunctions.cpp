@@ -237,4 +237,14 @@ std::string UpperCasePolish(std::string_view text) {
     return out;
 }
 
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a == b || EqualsIgnoringAsciiCase(a, b) || UpperCasePolish(a) == UpperCasePolish(b);
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    const auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return up(x) == up(y); });
+}
+
 }  // namespace ardelio

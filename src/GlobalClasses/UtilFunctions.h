@@ -65,5 +65,9 @@ DoublePoint IntersectLinesF(DoublePoint a1, DoublePoint a2, DoublePoint b1, Doub
 char32_t UpperCasePolish(char32_t c);
 // The same on every character of a UTF-8 text; bytes that are not valid UTF-8 are kept as they are.
 std::string UpperCasePolish(std::string_view text);
+// Compares ignoring letter case, the Polish letters included.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+// Compares ignoring the case of the ASCII letters only.
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 }  // namespace ardelio

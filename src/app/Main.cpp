@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     // On first start the data root gets the sample catalogues, so that no server is needed.
     ardelio::InstallSampleCatalogueIfMissing(ardelio::DataRoot());
     ardelio::TListaBaz databases;
-    ardelio::MainWindow window;
+    ardelio::MainWindow window({&databases, nullptr});
     window.show();
     window.ShowSampleDesign(ardelio::AddDefaultDatabaseEntry(databases));
     return QApplication::exec();

@@ -9,9 +9,8 @@
 #include "app/PlanWidget.h"
 #include "app/Ruler.h"
 #include "app/View3DWidget.h"
-#include "room/RoomShapes.h"
-#include "scene/ObjectsManager.h"
-#include "view3d/SceneSamples.h"
+#include "catalogue/ElemBase.h"
+#include "scene/DesignController.h"
 
 namespace ardelio {
 
@@ -31,7 +30,11 @@ TRuler* MakeRuler(QWidget* parent, TRulerOrientation orientation) {
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), scene_(std::make_unique<TObjectsManager>()) {
+MainWindow::MainWindow(DesignServices services, QWidget* parent)
+    : QMainWindow(parent),
+      design_(std::make_unique<Design>(services)),
+      controller_(std::make_unique<DesignController>(*design_)) {
+    design_->Subscribe(this);
     setWindowTitle(QString::fromStdString(Text(0)));
     drawingArea_ = new QWidget(this);
     drawingArea_->setObjectName("drawingArea");
@@ -55,7 +58,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), scene_(std::make_
     rulerTop_->setFixedHeight(kRulerThickness);
     rulerLeft_ = MakeRuler(planPanel, TRulerOrientation::TicksFromLeft);
     rulerLeft_->setFixedWidth(kRulerThickness);
-    plan_ = new PlanWidget(*scene_, planPanel);
+    plan_ = new PlanWidget(*design_, *controller_, planPanel);
     plan_->setObjectName("plan");
     plan_->onPlanRedrawn = [this] { UpdateRulers(); };
     grid->addWidget(rulerTop_, 0, 1);
@@ -66,11 +69,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), scene_(std::make_
     if (View3DWidget::CanShow()) {
         view3D_ = new View3DWidget(splitter);
         view3D_->onViewCreated = [this](TMyOpenGL& view) {
-            scene_->AttachView(&view);
-            if (scene_->HasWalls() && scene_->Walls()->Count() > 0)
-                Build3D();
-            else
-                AddSampleRoom(view);
+            design_->AttachView(&view);
+            if (design_->HasRoom()) Build3D();
         };
         splitter->addWidget(view3D_);
     }
@@ -78,53 +78,78 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), scene_(std::make_
 }
 
 MainWindow::~MainWindow() {
-    // The view belongs to its widget: the scene lets go of it before the widgets go.
-    scene_->AttachView(nullptr);
+    design_->Unsubscribe(this);
+    // The view belongs to its widget: the design lets go of it before the widgets go.
+    design_->AttachView(nullptr);
+}
+
+void MainWindow::RoomChanged() {
+    UpdateRulers();
+}
+
+void MainWindow::PlanTransformChanged() {
+    UpdateRulers();
+}
+
+void MainWindow::ElementsChanged() {
+    if (plan_) plan_->update();
 }
 
 void MainWindow::UpdateRulers() {
-    if (!scene_->HasWalls() || !scene_->Plan()) return;
-    const TWalls* room = scene_->Walls();
-    const PlanRange x = room->PlanRangeX(scene_->Plan()), y = room->PlanRangeY(scene_->Plan());
-    for (auto [ruler, range] : {std::pair{rulerTop_, x}, std::pair{rulerLeft_, y}}) {
-        ruler->SetScale(scene_->planScale);
+    if (!design_->HasRoom() || !design_->PlanSurface() || !rulerTop_) return;
+    const float scale = design_->Plan().scale;
+    for (auto [ruler, span] :
+         {std::pair{rulerTop_, design_->PlanSpanX()}, std::pair{rulerLeft_, design_->PlanSpanY()}}) {
+        ruler->SetScale(scale);
         ruler->SetPixelsRange(-1, -1);
-        ruler->SetPixelsRange(static_cast<int>(range.from), static_cast<int>(range.to));
+        ruler->SetPixelsRange(static_cast<int>(span.from), static_cast<int>(span.to));
     }
 }
 
 void MainWindow::Build3D() {
-    TMyOpenGL* view = scene_->View();
-    if (!view) return;
-    const TWalls* room = scene_->Walls();
-    view->SetTarget(-room->MaxX() / 2, room->MaxY() / 2, 0);
-    scene_->BuildScene();
+    if (!design_->View()) return;
+    controller_->Build3D(true);
+}
+
+bool MainWindow::UseElementsCatalogue(TParametryBaz* entry) {
+    return controller_->UseElementsCatalogue(entry).Succeeded();
+}
+
+bool MainWindow::NewRoom(int shape, const std::array<int, 5>& centimetres) {
+    plan_->EnsureSurface();
+    if (!controller_->NewRoom(shape, centimetres).Succeeded()) return false;
+    plan_->RedrawPlan();
+    if (design_->View()) Build3D();
+    return true;
+}
+
+int MainWindow::OpenProject(const std::string& path) {
+    plan_->EnsureSurface();
+    const int code = controller_->LoadProject(path).value;
+    if (code < 0) return code;
+    plan_->RedrawPlan();
+    if (design_->View()) Build3D();
+    return code;
 }
 
 void MainWindow::ShowSampleDesign(TParametryBaz* entry) {
-    scene_->LoadElementsDatabase(entry);
-    BuildRoomShape(*scene_->Walls(), 0, RoomShape(0).defaults);
-    plan_->EnsureSurface();
-    plan_->RedrawPlan();
+    UseElementsCatalogue(entry);
+    NewRoom(0, DesignController::ShapeDefaults(0));
     // A few elements along the room's middle, as dropped from the catalogue.
-    const int left = static_cast<int>(scene_->planOffsetX), top = static_cast<int>(scene_->planOffsetY);
-    const float s = scene_->planScale;
+    const TElemBase* catalogue = design_->ElementsCatalogue();
+    if (!catalogue) return;
+    const double thickness = design_->Plan().thickness;
     int placed = 0;
-    for (TElement* element : scene_->ElementsDatabase()->Elements()) {
+    for (TElement* element : catalogue->Elements()) {
         const TElementDaneBazowe& data = *element->BaseData();
         if (data.placementKind == kPlacementInWall || data.restsOnOthers || placed == 4) continue;
-        TElementEx* added = scene_->AddElement(element, false);
-        added->x = left + s * (900 + 900 * placed);
-        added->y = top + s * 1500;
-        ++placed;
+        FreePlacement placement{
+            data.ID, {thickness + 900.0 * (placed + 1), thickness + 1500}, 0.0f, {}, true};
+        if (controller_->PlaceElement(placement).Succeeded()) ++placed;
     }
+    controller_->ForgetHistory();
     plan_->RedrawPlan();
-    if (TMyOpenGL* view = scene_->View()) {
-        // The view came up before the design: the sample room it shows makes way.
-        view->ClearObjects();
-        scene_->AttachView(view);
-        Build3D();
-    }
+    if (design_->View()) Build3D();
 }
 
 }  // namespace ardelio

@@ -2,20 +2,24 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <memory>
+#include <string>
+
+#include "scene/Design.h"
 
 namespace ardelio {
 
+class DesignController;
 class PlanWidget;
-class TObjectsManager;
 class TParametryBaz;
 class TRuler;
 class View3DWidget;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, private DesignObserver {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(DesignServices services = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     QWidget* DrawingArea() const { return drawingArea_; }
@@ -24,18 +28,29 @@ public:
     PlanWidget* Plan() const { return plan_; }
     TRuler* RulerTop() const { return rulerTop_; }
     TRuler* RulerLeft() const { return rulerLeft_; }
-    TObjectsManager& Scene() { return *scene_; }
+    Design& GetDesign() { return *design_; }
+    DesignController& Controller() { return *controller_; }
 
+    // The elements catalogue of the entry for the design.
+    bool UseElementsCatalogue(TParametryBaz* entry);
+    // A new room of the editor's shape and entries (centimetres), shown on the plan and in 3D.
+    bool NewRoom(int shape, const std::array<int, 5>& centimetres);
+    // Loads a project; the load's result code.
+    int OpenProject(const std::string& path);
     // Loads the elements catalogue of the entry and shows the default rectangular room with a few
     // of its elements on the plan and in 3D.
     void ShowSampleDesign(TParametryBaz* entry);
 
 private:
+    void RoomChanged() override;
+    void PlanTransformChanged() override;
+    void ElementsChanged() override;
     void UpdateRulers();
     void Build3D();
 
-    // Declared first: the widgets below borrow it and go before it.
-    std::unique_ptr<TObjectsManager> scene_;
+    // Declared first: the widgets below borrow them and go before them.
+    std::unique_ptr<Design> design_;
+    std::unique_ptr<DesignController> controller_;
     QWidget* drawingArea_ = nullptr;
     PlanWidget* plan_ = nullptr;
     TRuler* rulerTop_ = nullptr;

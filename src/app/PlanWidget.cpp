@@ -6,11 +6,13 @@
 #include <algorithm>
 
 #include "plan2d/DDX.h"
-#include "scene/ObjectsManager.h"
+#include "scene/Design.h"
+#include "scene/DesignController.h"
 
 namespace ardelio {
 
-PlanWidget::PlanWidget(TObjectsManager& scene, QWidget* parent) : QWidget(parent), scene_(scene) {
+PlanWidget::PlanWidget(Design& design, DesignController& controller, QWidget* parent)
+    : QWidget(parent), design_(design), controller_(controller) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(64, 64);
 }
@@ -21,7 +23,7 @@ void PlanWidget::resizeEvent(QResizeEvent*) {
 }
 
 void PlanWidget::EnsureSurface() {
-    if (!scene_.Plan()) MakeSurface();
+    if (!design_.PlanSurface()) MakeSurface();
 }
 
 void PlanWidget::MakeSurface() {
@@ -32,11 +34,11 @@ void PlanWidget::MakeSurface() {
         update();
         return ddresult::Ok;
     };
-    scene_.SetPlan(std::make_unique<DDXDraw>(std::max(width(), 1), std::max(height(), 1), present));
+    design_.SetPlanSurface(std::make_unique<DDXDraw>(std::max(width(), 1), std::max(height(), 1), present));
 }
 
 void PlanWidget::RedrawPlan() {
-    scene_.RedrawPlan();
+    controller_.RedrawPlan();
     if (onPlanRedrawn) onPlanRedrawn();
 }
 

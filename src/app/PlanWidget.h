@@ -1,6 +1,7 @@
 #pragma once
-// The plan panel: gives the scene a plan surface of the panel's size and shows every frame the
-// surface presents. A new size makes a new surface and redraws the plan.
+// The plan panel: gives the design a plan surface of the panel's size and shows every frame the
+// surface presents. A new size makes a new surface and redraws the plan; the elements keep their
+// places in the room.
 
 #include <QImage>
 #include <QWidget>
@@ -9,19 +10,20 @@
 
 namespace ardelio {
 
-class TObjectsManager;
+class Design;
+class DesignController;
 
 class PlanWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit PlanWidget(TObjectsManager& scene, QWidget* parent = nullptr);
+    PlanWidget(Design& design, DesignController& controller, QWidget* parent = nullptr);
 
     // The last frame presented.
     const QImage& Frame() const { return frame_; }
     // Called after every redraw of the plan (the rulers follow it).
     std::function<void()> onPlanRedrawn;
     void RedrawPlan();
-    // A plan surface of the panel's present size for the scene, when it has none yet.
+    // A plan surface of the panel's present size for the design, when it has none yet.
     void EnsureSurface();
 
 protected:
@@ -31,7 +33,8 @@ protected:
 private:
     void MakeSurface();
 
-    TObjectsManager& scene_;
+    Design& design_;
+    DesignController& controller_;
     QImage frame_;
 };
 

@@ -100,11 +100,6 @@ std::string LowerAscii(std::string_view text) {
     return out;
 }
 
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() == b.size() && UpperAscii(a) == UpperAscii(b)) return true;
-    return UpperCasePolish(a) == UpperCasePolish(b);
-}
-
 std::size_t FindIgnoringAsciiCase(std::string_view text, std::string_view needle) {
     return UpperAscii(text).find(UpperAscii(needle));
 }

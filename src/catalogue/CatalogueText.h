@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "GlobalClasses/UtilFunctions.h"
+
 namespace ardelio {
 
 // The decimal separator of the user's locale (from the C library's locale unless set).
@@ -22,8 +24,6 @@ std::string_view TrimBlanks(std::string_view text);
 // Upper-cases a to z only; every other byte stays.
 std::string UpperAscii(std::string_view text);
 std::string LowerAscii(std::string_view text);
-// Compares ignoring letter case, the Polish letters included.
-bool SameTextIgnoringCase(std::string_view a, std::string_view b);
 // Position of needle in text ignoring ASCII letter case, npos when absent.
 std::size_t FindIgnoringAsciiCase(std::string_view text, std::string_view needle);
 

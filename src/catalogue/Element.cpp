@@ -101,7 +101,7 @@ TDaneTeksturyObiektu* TTeksturyObiektu::TextureForLayer(std::string_view layerNa
 
 TDaneTeksturyObiektu* TTeksturyObiektu::FindByFileName(std::string_view name) const {
     for (const auto& entry : entries_)
-        if (entry->texture && SameTextIgnoringCase(FileStem(entry->texture->picturePath), name))
+        if (entry->texture && EqualsIgnoringCase(FileStem(entry->texture->picturePath), name))
             return entry.get();
     return nullptr;
 }
@@ -110,7 +110,7 @@ TDaneTeksturyObiektu* TTeksturyObiektu::FindByFileNameAndSize(std::string_view n
                                                               int height) const {
     TDaneTeksturyObiektu* firstByName = nullptr;
     for (const auto& entry : entries_) {
-        if (!entry->texture || !SameTextIgnoringCase(FileStem(entry->texture->picturePath), name)) continue;
+        if (!entry->texture || !EqualsIgnoringCase(FileStem(entry->texture->picturePath), name)) continue;
         if (!firstByName) firstByName = entry.get();
         if (static_cast<int>(entry->texture->width) == width &&
             static_cast<int>(entry->texture->height) == height)
@@ -123,7 +123,7 @@ TDaneTeksturyObiektu* TTeksturyObiektu::FindByLayerAndId(std::string_view layerN
     TDaneTeksturyObiektu* found = nullptr;
     for (const auto& entry : entries_) {
         if (!entry->texture || entry->texture->ID != textureId) continue;
-        if (SameTextIgnoringCase(entry->layerName, layerName) || (entry->layerName.empty() && !found))
+        if (EqualsIgnoringCase(entry->layerName, layerName) || (entry->layerName.empty() && !found))
             found = entry.get();
     }
     return found;
@@ -477,10 +477,7 @@ void TElementEx::RebuildRegions() {
     placedRegion_.reset();
     if (!planBitmap_) return;
     shapeRegion_ = std::make_unique<Region>(RegionFromBitmap(*planBitmap_, colours::White, 0x101010));
-    const int px = PositionSet() && std::isfinite(x) ? TruncateToInt(x) : 0;
-    const int py = PositionSet() && std::isfinite(y) ? TruncateToInt(y) : 0;
-    placedRegion_ = std::make_unique<Region>(
-        shapeRegion_->Translated(px - planBitmap_->Width() / 2, py - planBitmap_->Height() / 2));
+    SetPlanPosition(x, y);
 }
 
 Region* TElementEx::ShapeRegion() {
@@ -499,6 +496,19 @@ void TElementEx::MoveRegion(int dx, int dy) {
         return;
     }
     if (placedRegion_) placedRegion_->Offset(dx, dy);
+}
+
+void TElementEx::SetPlanPosition(float px, float py) {
+    x = px;
+    y = py;
+    if (!planBitmap_ || !shapeRegion_) {
+        placedRegion_.reset();
+        return;
+    }
+    const int ix = PositionSet() && std::isfinite(x) ? TruncateToInt(x) : 0;
+    const int iy = PositionSet() && std::isfinite(y) ? TruncateToInt(y) : 0;
+    placedRegion_ = std::make_unique<Region>(
+        shapeRegion_->Translated(ix - planBitmap_->Width() / 2, iy - planBitmap_->Height() / 2));
 }
 
 bool TElementEx::HitTest(int px, int py) const {

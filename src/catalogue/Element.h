@@ -204,6 +204,8 @@ public:
     Region* ShapeRegion();
     Region* PlacedRegion();
     void MoveRegion(int dx, int dy);
+    // Puts the element at a plan position; its placed region follows at once.
+    void SetPlanPosition(float px, float py);
     bool HitTest(int x, int y) const;
     // (hit when moved along x, hit when moved along y)
     std::pair<bool, bool> CollisionWith(const Region& other, const TElementEx* otherElement, int dx, int dy);

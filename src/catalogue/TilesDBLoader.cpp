@@ -125,11 +125,11 @@ TTile* TTilesDBLoader::FindTile(std::string_view tileName, std::string_view coll
             if (!node.HasTiles()) return;
             const std::string collection = d.Value(kTraverseCollectionName);
             const std::string producer = d.Value(kTraverseProducerName);
-            if (!collection.empty() && !SameTextIgnoringCase(node.Name(), collection)) return;
-            if (!producer.empty() && !SameTextIgnoringCase(node.Producer(), producer)) return;
+            if (!collection.empty() && !EqualsIgnoringCase(node.Name(), collection)) return;
+            if (!producer.empty() && !EqualsIgnoringCase(node.Producer(), producer)) return;
             const std::string name = d.Value(kTraverseTileName);
             for (const auto& tile : node.Tiles()) {
-                if (SameTextIgnoringCase(tile->name, name)) {
+                if (EqualsIgnoringCase(tile->name, name)) {
                     d.tile = tile.get();
                     d.found = true;
                     return;

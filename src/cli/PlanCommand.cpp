@@ -186,7 +186,7 @@ int RunPlan(const Args& args) {
             return 1;
         }
         TMyOpenGL* view = scene.View();
-        view->SetTarget(-scene.Walls()->MaxX() / 2, scene.Walls()->MaxY() / 2, 0);
+        scene.CentreCamera();
         scene.BuildScene();
         const auto jpeg = view->Capture(90);
         if (!jpeg || jpeg->IsEmpty() || !jpeg->SaveToFile(plan.out3d)) {

@@ -54,7 +54,7 @@ void PrintScene(TObjectsManager& scene, bool thumbnail) {
                   << '\n';
     }
     char reflection[32];
-    std::snprintf(reflection, sizeof reflection, "%.2f", static_cast<double>(ReflectionFactor()));
+    std::snprintf(reflection, sizeof reflection, "%.2f", static_cast<double>(scene.ReflectionFactor()));
     std::cout << "reflection: " << reflection << '\n';
     int counts[4] = {};
     if (scene.loadedTiles)
@@ -85,7 +85,7 @@ int Info(const std::string& path, int planWidth, int planHeight) {
         std::cout << "load: " << kProjectNoStream << '\n';
         return 1;
     }
-    TObjectsManager& scene = *session->scene;
+    TObjectsManager& scene = session->Scene();
     const int code = LoadProjectFromStream(scene, &stream);
     FinishProjectLoad(scene, code);
     if (code >= 0) {

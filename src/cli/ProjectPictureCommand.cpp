@@ -47,7 +47,7 @@ int Fail(const char* command, const std::string& message) {
 
 // Loads the project as the main window does; false (and a message) when it does not load.
 bool Load(const char* command, SceneSession& session, const std::string& path) {
-    const int code = LoadProjectFile(*session.scene, path);
+    const int code = LoadProjectFile(session.Scene(), path);
     if (code < 0) {
         Fail(command, path + ": not loaded (code " + std::to_string(code) + ")");
         return false;
@@ -68,9 +68,9 @@ int RunProjectPlan(const Args& args) {
     auto session = OpenSceneSession(parsed.width, parsed.height, 0, 0, error);
     if (!session) return Fail("plan", error);
     if (!Load("plan", *session, parsed.project)) return 1;
-    session->scene->DeselectAll();
-    session->scene->RedrawPlan();
-    if (!session->scene->Plan()->BackBuffer().SaveToFile(parsed.out))
+    session->Scene().DeselectAll();
+    session->Scene().RedrawPlan();
+    if (!session->Scene().Plan()->BackBuffer().SaveToFile(parsed.out))
         return Fail("plan", "cannot write " + parsed.out);
     std::cout << "saved: " << parsed.out << '\n';
     return 0;
@@ -88,8 +88,8 @@ int RunRender(const Args& args) {
     if (!session) return Fail("render", error);
     if (!session->drawing3D) return Fail("render", "no OpenGL: " + session->whyNo3D);
     if (!Load("render", *session, parsed.project)) return 1;
-    TObjectsManager& scene = *session->scene;
-    CentreCamera(scene);
+    TObjectsManager& scene = session->Scene();
+    scene.CentreCamera();
     scene.BuildScene();
     const std::unique_ptr<JpegImage> picture = scene.View()->Capture(90);
     if (!picture || !picture->SaveToFile(parsed.out)) return Fail("render", "cannot write " + parsed.out);
@@ -99,7 +99,7 @@ int RunRender(const Args& args) {
 
 int RunPlanOfProjectOrRoom(const Args& args) {
     const bool project = !args.empty() && args[0].size() > 4 &&
-                         SameTextIgnoringCase(std::string_view(args[0]).substr(args[0].size() - 4), ".npf");
+                         EqualsIgnoringCase(std::string_view(args[0]).substr(args[0].size() - 4), ".npf");
     return project ? RunProjectPlan(args) : RunPlan(args);
 }
 

@@ -8,7 +8,6 @@
 #include "platform/Paths.h"
 #include "platform/UiHooks.h"
 #include "scene/SceneSetup.h"
-#include "scene/TilingController.h"
 
 namespace ardelio::cli {
 
@@ -18,8 +17,9 @@ std::unique_ptr<SceneSession> OpenSceneSession(int planWidth, int planHeight, in
     InstallUiHooks(std::make_unique<ScriptedUiHooks>());
     InstallSampleCatalogueIfMissing(DataRoot());
     auto session = std::make_unique<SceneSession>();
-    session->scene = std::make_unique<TObjectsManager>();
-    TObjectsManager& scene = *session->scene;
+    session->design =
+        std::make_unique<Design>(DesignServices{&session->databases, &TTilesDBLoader::Instance()});
+    TObjectsManager& scene = session->Scene();
     scene.LoadElementsDatabase(AddDefaultDatabaseEntry(session->databases));
     if (!scene.ElementsDatabase()->LoadError().empty()) {
         error = scene.ElementsDatabase()->LoadError();
@@ -38,7 +38,6 @@ std::unique_ptr<SceneSession> OpenSceneSession(int planWidth, int planHeight, in
         session->drawing3D = UseOffscreenView(scene, viewWidth, viewHeight, &session->whyNo3D);
     else
         UseHeadlessView(scene);
-    TTilingController::InstallSceneHooks(scene);
     return session;
 }
 
@@ -56,13 +55,6 @@ std::string FloatText(float value) {
     char text[64];
     const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
     return ec == std::errc() ? std::string(text, end) : std::string("nan");
-}
-
-void CentreCamera(TObjectsManager& scene) {
-    TMyOpenGL* view = scene.View();
-    if (!view || !scene.HasWalls()) return;
-    const TWalls* room = scene.Walls();
-    view->SetTarget(-room->MaxX() / 2, room->MaxY() / 2, 0);
 }
 
 }  // namespace ardelio::cli

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "catalogue/DatabaseList.h"
+#include "scene/Design.h"
 #include "scene/ObjectsManager.h"
 
 namespace ardelio::cli {
@@ -18,7 +19,8 @@ inline constexpr int kPlanHeight = 700;
 struct SceneSession {
     // Destroyed after the scene, whose catalogue refers to its entry.
     TListaBaz databases;
-    std::unique_ptr<TObjectsManager> scene;
+    std::unique_ptr<Design> design;
+    TObjectsManager& Scene() { return design->Scene(); }
     bool drawing3D = false;  // the view has an OpenGL context
     std::string whyNo3D;
 };
@@ -32,7 +34,5 @@ std::unique_ptr<SceneSession> OpenSceneSession(int planWidth, int planHeight, in
 bool ParseSize(std::string_view text, int& width, int& height);
 // The shortest text that reads back as the same float.
 std::string FloatText(float value);
-// Centres the view's camera on the room, as the main window does for a new room or a load.
-void CentreCamera(TObjectsManager& scene);
 
 }  // namespace ardelio::cli

@@ -73,7 +73,7 @@ int RunReport(const Args& args) {
         std::cerr << "ardelio-cli report: " << error << '\n';
         return 1;
     }
-    TObjectsManager& scene = *session->scene;
+    TObjectsManager& scene = session->Scene();
     const int code = LoadProjectFile(scene, file);
     if (code < 0) {
         std::cerr << "ardelio-cli report: cannot load " << file << " (code " << code << ")\n";

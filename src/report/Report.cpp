@@ -114,7 +114,7 @@ void FillElementLines(TReport& report, const std::vector<std::unique_ptr<TElemen
         const std::string group = name == groupNames.end() ? std::string() : name->second;
         const double price = PriceOf(data->price);
         const auto line = std::find_if(report.elements.begin(), report.elements.end(), [&](const auto& l) {
-            return SameTextIgnoringCase(l.group, group) && SameTextIgnoringCase(l.name, data->name);
+            return EqualsIgnoringCase(l.group, group) && EqualsIgnoringCase(l.name, data->name);
         });
         if (line != report.elements.end()) {
             ++line->quantity;
@@ -154,7 +154,8 @@ void FillTileLines(TReport& report, const TTileReportItemManager& items) {
 }
 
 TReport BuildReport(TObjectsManager& scene, TTileReportItemManager* items) {
-    TTileReportItemManager& manager = items ? *items : TTileReportItemManager::Instance();
+    TTileReportItemManager own;
+    TTileReportItemManager& manager = items ? *items : own;
     TReport report;
     FillElementLines(report, scene.PlacedElements(), scene.GroupNames());
     manager.CountTiles(scene);

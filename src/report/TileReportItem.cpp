@@ -17,9 +17,6 @@ namespace ardelio {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kBands = {kBandTiled, kBandDecor, kBandPainted};
-constexpr std::array<std::string_view, 4> kSurfaces = {kBandTiled, kBandDecor, kBandPainted, kBandReveals};
-
 double TileArea(const TTile& tile) {
     return static_cast<double>(tile.width) * static_cast<double>(tile.height) * 1e-6;
 }
@@ -99,8 +96,8 @@ TTileReportItem* TTileReportItemManager::Next(const TTileReportItem* previous) c
 }
 
 void TTileReportItemManager::CountTiles(TObjectsManager& scene) {
-    CountTiles(scene.HasWalls() ? scene.Walls() : nullptr, scene.floorObject,
-               TTileObject3DLayerManager::Instance(), TTileLayer3DList::Instance());
+    CountTiles(scene.HasWalls() ? scene.Walls() : nullptr, scene.floorObject, scene.TileRegistry(),
+               scene.SingleTiles());
 }
 
 void TTileReportItemManager::CountTiles(const TWalls* walls, const TObject3D* floor,
@@ -130,7 +127,7 @@ void TTileReportItemManager::CountTiles(const TWalls* walls, const TObject3D* fl
             if (!object) continue;
             // Single tiles are counted even where the band lost its registered tile to a plain
             // texture: they still lie there.
-            for (std::string_view band : kBands) {
+            for (std::string_view band : kGridBandNames) {
                 const TVirtualGridCreator* creator = segment->GridCreator(band);
                 if (!creator) continue;
                 const auto found = singlesOf.find(creator);
@@ -139,7 +136,7 @@ void TTileReportItemManager::CountTiles(const TWalls* walls, const TObject3D* fl
                     Add(tile, TileArea(*tile), 1);
             }
             if (!registry.HasKey(segment.get())) continue;
-            for (std::string_view name : kSurfaces) {
+            for (std::string_view name : kWallLayerNames) {
                 const int index = object->FindLayer(name);
                 if (index < 0) continue;
                 const TTileAndTextureParameters* entry = registry.FindSurfaceTile(segment.get(), name);

@@ -43,13 +43,6 @@ PlanPoint ToPlan(const Point3& p, float scale, float offsetX, float offsetY) {
     return {TruncateToInt(p.x * scale + offsetX), TruncateToInt(p.y * scale + offsetY)};
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
-               return up(x) == up(y);
-           });
-}
-
 }  // namespace
 
 IntPoint OutwardOffset(IntPoint start, IntPoint end, float thickness) {
@@ -113,10 +106,16 @@ void TWallSegment::MakePlanPolygon(float scale, float offsetX, float offsetY) {
     planDirty = false;
 }
 
+int WallLayerPosition(std::string_view layerName) {
+    for (std::size_t i = 0; i < kWallLayerNames.size(); ++i)
+        if (EqualsIgnoringCase(layerName, kWallLayerNames[i])) return static_cast<int>(i);
+    return -1;
+}
+
 int TWallSegment::BandIndex(std::string_view bandName) {
-    if (EqualsIgnoringCase(bandName, kBandTiled)) return 0;
-    if (EqualsIgnoringCase(bandName, kBandDecor)) return 1;
-    if (EqualsIgnoringCase(bandName, kBandPainted)) return 2;
+    if (EqualsIgnoringAsciiCase(bandName, kBandTiled)) return 0;
+    if (EqualsIgnoringAsciiCase(bandName, kBandDecor)) return 1;
+    if (EqualsIgnoringAsciiCase(bandName, kBandPainted)) return 2;
     return -1;
 }
 

@@ -33,6 +33,12 @@ inline constexpr std::string_view kBandTiled = "SCIANA_PLYTKI";
 inline constexpr std::string_view kBandDecor = "SCIANA_DECOR";
 inline constexpr std::string_view kBandPainted = "SCIANA_KOLOR";
 inline constexpr std::string_view kBandReveals = "SCIANA_FRAMUGA";
+// The bands that take tiles on a grid, in height order, and every textured layer of a wall.
+inline constexpr std::array<std::string_view, 3> kGridBandNames{kBandTiled, kBandDecor, kBandPainted};
+inline constexpr std::array<std::string_view, 4> kWallLayerNames{kBandTiled, kBandDecor, kBandPainted,
+                                                                 kBandReveals};
+// The position of a wall layer name in kWallLayerNames (letter case ignored), −1 for another.
+int WallLayerPosition(std::string_view layerName);
 inline constexpr std::string_view kWallBack = "_SCIANA_TYL";
 // The painted band always ends here, whatever the wall's height.
 inline constexpr int kPaintedBandTop = 2600;

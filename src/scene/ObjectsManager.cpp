@@ -7,6 +7,7 @@
 
 #include "GlobalClasses/UtilFunctions.h"
 #include "catalogue/CatalogueText.h"
+#include "catalogue/TilesDBLoader.h"
 #include "scene/TilingController.h"
 #include "view3d/Object3DLayer.h"
 
@@ -14,19 +15,12 @@ namespace ardelio {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kBandNames = {kBandTiled, kBandDecor, kBandPainted, kBandReveals};
 constexpr Colour kGuideLineColour = RgbColour(160, 160, 164);
-
-int BandPosition(std::string_view layerName) {
-    for (std::size_t i = 0; i < kBandNames.size(); ++i)
-        if (SameTextIgnoringCase(layerName, kBandNames[i])) return static_cast<int>(i);
-    return -1;
-}
 
 // The index of the entry with that name (ignoring case), or -1.
 int FindNumberedName(const std::vector<std::string>& list, std::string_view name) {
     for (std::size_t i = 0; i < list.size(); ++i)
-        if (SameTextIgnoringCase(SplitNumberedName(list[i]).first, name)) return static_cast<int>(i);
+        if (EqualsIgnoringCase(SplitNumberedName(list[i]).first, name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -110,6 +104,10 @@ std::unique_ptr<TElementLista> TObjectsManager::ElementsOfGroup(std::string_view
     return elementsDatabase_ ? elementsDatabase_->GetElements(producer, group) : nullptr;
 }
 
+bool TObjectsManager::HasTileCatalogue() const {
+    return tileCatalogue_ && tileCatalogue_->Manager();
+}
+
 // ---- Plan surface and 3D view ----
 
 void TObjectsManager::SetPlan(std::unique_ptr<DDXDraw> surface) {
@@ -137,6 +135,7 @@ void TObjectsManager::SetView(std::unique_ptr<TMyOpenGL> view, std::unique_ptr<G
     ownedContext_ = std::move(context);
     ownedView_ = std::move(view);
     view_ = ownedView_.get();
+    if (view_) view_->reflectionFactor = reflectionFactor_;
 }
 
 void TObjectsManager::AttachView(TMyOpenGL* view) {
@@ -144,6 +143,15 @@ void TObjectsManager::AttachView(TMyOpenGL* view) {
     ownedView_.reset();
     ownedContext_.reset();
     view_ = view;
+    if (view_) view_->reflectionFactor = reflectionFactor_;
+}
+
+void TObjectsManager::SetReflectionFactor(float factor) {
+    reflectionFactor_ = factor;
+    if (view_ && view_->reflectionFactor != factor) {
+        view_->reflectionFactor = factor;
+        view_->InvalidateLists();
+    }
 }
 
 // ---- Lifecycle ----
@@ -184,6 +192,11 @@ void TObjectsManager::SortPlaced() {
     for (const auto& element : placedElements_)
         order.push_back(element.get());
     SortForDrawing(order);
+    SetPlacedOrder(order);
+}
+
+void TObjectsManager::SetPlacedOrder(const std::vector<TElementEx*>& order) {
+    if (order.size() != placedElements_.size()) return;
     std::vector<std::unique_ptr<TElementEx>> sorted;
     sorted.reserve(order.size());
     for (TElementEx* element : order) {
@@ -310,14 +323,14 @@ void TObjectsManager::ApplyTexturesToWall(TWallSegment* segment, TTeksturyObiekt
     auto& textures = segment->textures;
     if (textures.empty()) {
         if (!segment->pendingTextures) {
-            for (std::string_view name : kBandNames)
+            for (std::string_view name : kWallLayerNames)
                 textures.push_back(forName(name));
         } else {
             auto& pending = *segment->pendingTextures;
-            for (std::string_view name : kBandNames) {
+            for (std::string_view name : kWallLayerNames) {
                 TDaneTeksturyObiektu* record = nullptr;
                 const auto it = std::find_if(pending.begin(), pending.end(), [name](const auto& entry) {
-                    return SameTextIgnoringCase(entry.first, name);
+                    return EqualsIgnoringCase(entry.first, name);
                 });
                 if (it != pending.end()) {
                     if (set) record = set->FindByLayerAndId(it->first, it->second);
@@ -332,15 +345,15 @@ void TObjectsManager::ApplyTexturesToWall(TWallSegment* segment, TTeksturyObiekt
     }
     if (loadedTiles) {
         const int wallIndex = walls_ ? walls_->IndexOf(segment) : -1;
-        for (std::size_t band = 0; band < kBandNames.size(); ++band) {
+        for (std::size_t band = 0; band < kWallLayerNames.size(); ++band) {
             if (textures.size() <= band) textures.resize(band + 1, nullptr);
             // Finding the tile also configures its band's grid, from the tile's own size: the
             // texture's size follows the variant's rotation, and without OpenGL there is none.
-            TDaneTeksturyObiektu* tile = FindLoadedTile(2, wallIndex, kBandNames[band]);
+            TDaneTeksturyObiektu* tile = FindLoadedTile(2, wallIndex, kWallLayerNames[band]);
             if (tile) {
                 textures[band] = tile;
             } else if (!textures[band]) {
-                textures[band] = forName(kBandNames[band]);
+                textures[band] = forName(kWallLayerNames[band]);
             }
         }
         if (tileHooks.restoreSingleTiles) tileHooks.restoreSingleTiles(*this, *segment);
@@ -349,7 +362,7 @@ void TObjectsManager::ApplyTexturesToWall(TWallSegment* segment, TTeksturyObiekt
     TTextureManager* manager = CurrentTextureManager();
     TObject3D& object = *segment->sceneObject;
     for (int i = 0; i < static_cast<int>(object.layers.size()); ++i) {
-        const int position = BandPosition(object.layers[i]->Name());
+        const int position = WallLayerPosition(object.layers[i]->Name());
         if (position < 0 || position >= static_cast<int>(textures.size())) continue;
         ApplyRecord(object, i, textures[position], manager);
     }
@@ -501,9 +514,11 @@ void TObjectsManager::RedrawPlan() {
     if (walls_) {
         walls_->DrawPlan(plan_.get());
         s = walls_->PlanScale(plan_.get());
+        const float oldScale = planScale, oldX = planOffsetX, oldY = planOffsetY;
         planScale = s;
         planOffsetX = walls_->PlanRangeX(plan_.get()).from;
         planOffsetY = walls_->PlanRangeY(plan_.get()).from;
+        KeepPositionsInRoom(oldScale, oldX, oldY);
     }
     for (const auto& owned : placedElements_) {
         TElementEx& element = *owned;
@@ -529,6 +544,26 @@ void TObjectsManager::RedrawPlan() {
         DrawDirectionLine(preview, s);
     }
     plan_->EndFrame();
+}
+
+void TObjectsManager::KeepPositionsInRoom(float oldScale, float oldX, float oldY) {
+    if (oldScale == planScale && oldX == planOffsetX && oldY == planOffsetY) return;
+    if (!(oldScale > 0) || !std::isfinite(oldScale) || !(planScale > 0) || !std::isfinite(planScale)) return;
+    // The same room point under the new transform: (p − old offset) ÷ old scale is millimetres.
+    auto move = [&](TElementEx& element) {
+        if (!element.PositionSet() || !std::isfinite(element.x) || !std::isfinite(element.y)) return;
+        const double mmX = (double{element.x} - oldX) / oldScale, mmY = (double{element.y} - oldY) / oldScale;
+        element.SetPlanPosition(static_cast<float>(mmX * planScale + planOffsetX),
+                                static_cast<float>(mmY * planScale + planOffsetY));
+    };
+    for (const auto& element : placedElements_)
+        move(*element);
+    if (dragElement_ && !dragNotPlaced) move(*dragElement_);
+}
+
+void TObjectsManager::CentreCamera() {
+    if (!view_ || !walls_) return;
+    view_->SetTarget(-walls_->MaxX() / 2, walls_->MaxY() / 2, 0);
 }
 
 void TObjectsManager::RedrawView() {

@@ -22,6 +22,8 @@
 #include "platform/Jpeg.h"
 #include "room/VirtualGrid.h"
 #include "room/Walls.h"
+#include "tiling/TileLayer3DList.h"
+#include "tiling/TileObject3DLayer.h"
 #include "view3d/GLContext.h"
 #include "view3d/MyOpenGL.h"
 #include "view3d/Object3D.h"
@@ -29,6 +31,7 @@
 namespace ardelio {
 
 class TObjectsManager;
+class TTilesDBLoader;
 
 // Object and layer names of the floor and its dark copy.
 inline constexpr std::string_view kFloorName = "PODLOGA";
@@ -95,6 +98,19 @@ public:
     std::unique_ptr<TElementLista> ElementsOfGroup(std::string_view producer, std::string_view group) const;
     const std::vector<std::unique_ptr<TElementEx>>& PlacedElements() const { return placedElements_; }
 
+    // ---- Tiles ----
+
+    // The tiles laid on this scene's surfaces and its single tiles belong to the design: two
+    // scenes in one process never see each other's.
+    TTileObject3DLayerManager& TileRegistry() { return tileRegistry_; }
+    TTileLayer3DList& SingleTiles() { return singleTiles_; }
+    // The tile catalogue the scene's tiles come from (application-wide, handed in); none: tiles
+    // are neither laid nor restored.
+    void SetTileCatalogue(TTilesDBLoader* catalogue) { tileCatalogue_ = catalogue; }
+    TTilesDBLoader* TileCatalogue() const { return tileCatalogue_; }
+    // Whether a tile catalogue is loaded.
+    bool HasTileCatalogue() const;
+
     // ---- Plan surface and 3D view ----
 
     // The plan surface (owned); none removes it.
@@ -108,6 +124,10 @@ public:
     void AttachView(TMyOpenGL* view);
     TMyOpenGL* View() const { return view_; }
 
+    // The floor mirror's factor from 0 to 1: saved with the design, shown by its view.
+    float ReflectionFactor() const { return reflectionFactor_; }
+    void SetReflectionFactor(float factor);
+
     // ---- Lifecycle ----
 
     // Walls' and floor objects out of the view, room, loaded tiles and placed elements destroyed.
@@ -119,6 +139,8 @@ public:
     // sorting each and sorts once at the end (SortForDrawingOrder).
     TElementEx* AddElement(TElement* catalogueElement, bool takePreview, bool sortForDrawing = true);
     void SortForDrawingOrder() { SortPlaced(); }
+    // The placed elements in that order (the same elements, as PlacedElements held them).
+    void SetPlacedOrder(const std::vector<TElementEx*>& order);
     void DeleteElement(TElementEx* element);
     TElementEx* ElementOfObject(const TObject3D* object) const;
     TWallSegment* WallOfObject(const TObject3D* object) const;
@@ -134,6 +156,11 @@ public:
     void ApplyTexturesToWall(TWallSegment* segment, TTeksturyObiektu* set);
     // Through the hook; none when it is empty.
     TDaneTeksturyObiektu* FindLoadedTile(int kind, int index, std::string_view name);
+
+    // The view's texture manager with its context current; none without a usable view.
+    TTextureManager* CurrentTextureManager();
+    // Centres the view's camera on the room, as for a new room or a load.
+    void CentreCamera();
 
     // ---- Drawing ----
 
@@ -195,8 +222,6 @@ public:
     TSceneTileHooks tileHooks;
 
 private:
-    // The view's texture manager with its context current; none without a usable view.
-    TTextureManager* CurrentTextureManager();
     // The record applied to the object's layer: colour by number, texture by file.
     void ApplyRecord(TObject3D& object, int layerIndex, const TDaneTeksturyObiektu* record,
                      TTextureManager* manager);
@@ -217,7 +242,16 @@ private:
     const Region& Outside(const TElementEx& element) const;
     void SortPlaced();
 
-    // Destroyed in reverse: the view goes before the context it draws with.
+    // Moves every positioned element (and the drag preview) with a change of the plan transform,
+    // so that it keeps its place in the room.
+    void KeepPositionsInRoom(float oldScale, float oldOffsetX, float oldOffsetY);
+
+    TTilesDBLoader* tileCatalogue_ = nullptr;
+    float reflectionFactor_ = kDefaultReflectionFactor;
+    // Destroyed in reverse: the view goes before the context it draws with; single tiles after
+    // the walls they lie on are gone from the view.
+    TTileObject3DLayerManager tileRegistry_;
+    TTileLayer3DList singleTiles_;
     std::unique_ptr<GLContextProvider> ownedContext_;
     std::unique_ptr<TWalls> walls_;
     std::vector<std::unique_ptr<TElementEx>> placedElements_;

@@ -33,8 +33,6 @@ constexpr std::string_view kTilesSection = "TILES_SECTION";
 constexpr std::string_view kFloorTiles = "TILESONTHEFLOOR";
 constexpr std::string_view kWallTiles = "TILESONTHEWALLS";
 constexpr std::string_view kSingleTiles = "INSERTTILESONTHEWALLS";
-constexpr std::array<std::string_view, 4> kWallBands = {kBandTiled, kBandDecor, kBandPainted, kBandReveals};
-constexpr std::array<std::string_view, 3> kGridBands = {kBandTiled, kBandDecor, kBandPainted};
 
 // The smallest number of bytes each kind of entry takes: counts above what remains / this are
 // damaged and nothing is made for them.
@@ -104,17 +102,13 @@ bool WriteVariant(ByteStream& stream, const TTileAndTextureParameters& entry) {
            stream.WriteValue(static_cast<std::int32_t>(variant.borderColour));
 }
 
-bool TileCatalogueLoaded() {
-    return TTilesDBLoader::Instance().Manager() != nullptr;
-}
-
 bool WriteTilesSection(TObjectsManager& scene, ByteStream& stream) {
     WriteString(stream, kTilesSection);
     Patch section(stream);
     bool ok = true;
-    TTileObject3DLayerManager& registry = TTileObject3DLayerManager::Instance();
+    TTileObject3DLayerManager& registry = scene.TileRegistry();
     TWalls* walls = scene.HasWalls() ? scene.Walls() : nullptr;
-    if (TileCatalogueLoaded()) {
+    if (scene.HasTileCatalogue()) {
         WriteString(stream, kFloorTiles);
         Patch floorCount(stream);
         std::int32_t count = 0;
@@ -136,7 +130,7 @@ bool WriteTilesSection(TObjectsManager& scene, ByteStream& stream) {
                 const TWallSegment* segment = walls->segments[i].get();
                 if (!registry.FindSurfaceTile(segment, "")) continue;
                 ok = stream.WriteValue(std::int32_t{i}) && stream.WriteValue(std::int32_t{4}) && ok;
-                for (std::string_view band : kWallBands) {
+                for (std::string_view band : kWallLayerNames) {
                     WriteText(stream, band);
                     const TTileAndTextureParameters* entry = registry.FindSurfaceTile(segment, band);
                     ok = stream.WriteValue(static_cast<std::uint8_t>(entry ? 1 : 0)) && ok;
@@ -149,11 +143,11 @@ bool WriteTilesSection(TObjectsManager& scene, ByteStream& stream) {
     WriteString(stream, kSingleTiles);
     Patch singleCount(stream);
     std::int32_t count = 0;
-    const TTileLayer3DList& singles = TTileLayer3DList::Instance();
+    const TTileLayer3DList& singles = scene.SingleTiles();
     if (walls && singles.Count() > 0)
         for (int i = 0; i < walls->Count(); ++i) {
             const TWallSegment& segment = *walls->segments[i];
-            for (std::string_view band : kGridBands) {
+            for (std::string_view band : kGridBandNames) {
                 const TVirtualGridCreator* creator = segment.GridCreator(band);
                 if (!creator) continue;
                 for (const TTileObject3DLayer* layer = singles.NextOfCreator(nullptr, creator); layer;
@@ -343,7 +337,7 @@ int ReadRequired(TObjectsManager& scene, ByteStream& stream, ProjectData& data) 
 }
 
 // The optional sections after the elements; a damaged one ends the reading, keeping what was read.
-void ReadOptional(ByteStream& stream, ProjectData& data) {
+void ReadOptional(ByteStream& stream, ProjectData& data, bool tilesLoaded) {
     if (ReadOptionalTag(stream, kFloorTextures)) {
         std::int32_t size = 0;
         if (!stream.ReadValue(size)) return;
@@ -364,7 +358,7 @@ void ReadOptional(ByteStream& stream, ProjectData& data) {
         std::int32_t size = 0;
         if (!stream.ReadValue(size)) return;
         const auto end = SectionEnd(stream, size);
-        if (!TileCatalogueLoaded()) return;  // the section is skipped
+        if (!tilesLoaded) return;  // the section is skipped
         data.hasTiles = true;
         MemoryStream section;
         if (end) {
@@ -390,7 +384,11 @@ void ApplyElements(TObjectsManager& scene, const ProjectData& data) {
         if (!placed) continue;
         // Held to the range of plan coordinates, whatever scales the file and the plan have.
         auto convert = [&](float value, float fileOffset, float offset) {
-            const double converted = (double{value} - fileOffset) / fileScale * scene.planScale + offset;
+            // Under the plan transform it was saved with, a position stays exactly as it was.
+            const double converted =
+                fileScale == scene.planScale && fileOffset == offset
+                    ? double{value}
+                    : (double{value} - fileOffset) / fileScale * scene.planScale + offset;
             return static_cast<float>(
                 std::isfinite(converted) ? std::clamp(converted, -kMaxCoordinate, kMaxCoordinate) : 0.0);
         };
@@ -436,8 +434,12 @@ int ReadProjectHeader(ByteStream& stream, ProjectHeader& header) {
 bool SaveProjectToStream(TObjectsManager& scene, ByteStream* stream) {
     if (!stream) return false;
     // A design not built since it was loaded still holds its textures and tiles in pending lists,
-    // which only the build applies to the surfaces written below.
-    if (!scene.sceneBuilt && scene.View()) scene.BuildScene();
+    // which only the build applies to the surfaces written below; an element placed since the
+    // last build wears its textures only once built, and is saved as a load would build it.
+    const auto& placed = scene.PlacedElements();
+    const bool unbuilt =
+        std::any_of(placed.begin(), placed.end(), [](const auto& e) { return !e->sceneObject; });
+    if (scene.View() && (!scene.sceneBuilt || unbuilt)) scene.BuildScene();
     ByteStream& out = *stream;
     WriteString(out, kProjectMagic);
     WriteString(out, kProjectHeaderText);
@@ -468,7 +470,7 @@ bool SaveProjectToStream(TObjectsManager& scene, ByteStream* stream) {
     ok = floorSize.Write(floorSize.Size()) && ok;
 
     WriteString(out, kReflectionFactor);
-    ok = out.WriteValue(ReflectionFactor()) && ok;
+    ok = out.WriteValue(scene.ReflectionFactor()) && ok;
 
     ok = WriteTilesSection(scene, out) && ok;
     if (scene.thumbnail && !scene.thumbnail->IsEmpty()) ok = WriteThumbnail(out, *scene.thumbnail) && ok;
@@ -493,17 +495,17 @@ bool SaveProjectFile(TObjectsManager& scene, const std::string& path, std::strin
 
 // ---- Loading ----
 
-int LoadProjectFromStream(TObjectsManager& scene, ByteStream* stream) {
+int LoadProjectFromStream(TObjectsManager& scene, ByteStream* stream, bool keepElementOrder) {
     if (!stream) return kProjectNoStream;
     stream->Seek(0);
     ProjectData data;
     if (const int code = ReadRequired(scene, *stream, data); code != 0) return code;
-    ReadOptional(*stream, data);
+    ReadOptional(*stream, data, scene.HasTileCatalogue());
 
     // The file is accepted: from here the scene changes.
-    if (TileCatalogueLoaded()) {
-        TTileLayer3DList::Instance().Clear();
-        TTileObject3DLayerManager::Instance().ClearAll();
+    if (scene.HasTileCatalogue()) {
+        scene.SingleTiles().Clear();
+        scene.TileRegistry().ClearAll();
     }
     scene.Clear();
     scene.SetWalls(std::move(data.walls));
@@ -516,10 +518,10 @@ int LoadProjectFromStream(TObjectsManager& scene, ByteStream* stream) {
         };
 
     ApplyElements(scene, data);
-    if (data.elementCount != 0) scene.SortForDrawingOrder();
+    if (data.elementCount != 0 && !keepElementOrder) scene.SortForDrawingOrder();
     scene.pendingFloorTextures = std::move(data.floorTextures);
     if (data.reflection && std::isfinite(*data.reflection))
-        SetReflectionFactor(std::clamp(*data.reflection, 0.0f, 1.0f));
+        scene.SetReflectionFactor(std::clamp(*data.reflection, 0.0f, 1.0f));
     if (data.hasTiles)
         scene.loadedTiles = std::make_unique<TLoadedTileTextureListManager>(std::move(data.tiles));
     scene.sceneBuilt = false;
@@ -611,14 +613,14 @@ TDaneTeksturyObiektu* FindLoadedTile(TObjectsManager& scene, int kind, int index
     TLoadedTileTextureListItem* item = nullptr;
     for (const auto& candidate : *scene.loadedTiles)
         if (candidate->kind == kind && candidate->index == index &&
-            SameTextIgnoringCase(candidate->name, name)) {
+            EqualsIgnoringCase(candidate->name, name)) {
             item = candidate.get();
             break;
         }
     if (!item) return nullptr;
     auto* tile = static_cast<TTile*>(item->tile);
     if (!tile) {
-        tile = TTilesDBLoader::Instance().FindTile(item->tileName, "", "");
+        tile = scene.TileCatalogue() ? scene.TileCatalogue()->FindTile(item->tileName, "", "") : nullptr;
         item->tile = tile;
     }
     if (!tile) return nullptr;
@@ -632,7 +634,7 @@ TDaneTeksturyObiektu* FindLoadedTile(TObjectsManager& scene, int kind, int index
         key = segment;
     } else if (scene.floorObject) {
         for (const auto& layer : scene.floorObject->layers)
-            if (SameTextIgnoringCase(layer->Name(), name)) {
+            if (EqualsIgnoringCase(layer->Name(), name)) {
                 key = layer.get();
                 break;
             }
@@ -649,18 +651,17 @@ TDaneTeksturyObiektu* FindLoadedTile(TObjectsManager& scene, int kind, int index
     variant.width = tile->width;
     variant.height = tile->height;
     TTileTexture* texture = nullptr;
-    TMyOpenGL* view = scene.View();
-    if (view && view->textureManager && view->MakeCurrent()) {
+    if (TTextureManager* manager = scene.CurrentTextureManager()) {
         const TileBaseFlags flags = BaseFlagsFor(name);
-        texture = tile->Texture(view->textureManager.get(), item->rotation, item->groutWidth,
-                                variant.borderColour, flags.turn90, flags.mirrorHorizontally, false);
+        texture = tile->Texture(manager, item->rotation, item->groutWidth, variant.borderColour, flags.turn90,
+                                flags.mirrorHorizontally, false);
         if (texture)
             if (const TTileTextureParameters* shown = texture->CurrentParameters()) variant = *shown;
     }
     // Registered, and the band's grid made from the tile's own size (as the texture left it),
     // even without a texture (no OpenGL): the tile still counts, its band takes single tiles, and
     // both are saved again.
-    TTileObject3DLayerManager& registry = TTileObject3DLayerManager::Instance();
+    TTileObject3DLayerManager& registry = scene.TileRegistry();
     registry.SetSurfaceTile(key, tile, &variant, name);
     if (segment)
         segment->ConfigureBand(name, static_cast<float>(tile->width), static_cast<float>(tile->height));

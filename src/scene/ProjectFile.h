@@ -55,8 +55,9 @@ int ReadProjectHeader(ByteStream& stream, ProjectHeader& header);
 // The scene's SaveToStream: false without a stream or when a write failed. A scene with a view
 // that was not built since its load is built first, so that pending textures and tiles are kept.
 bool SaveProjectToStream(TObjectsManager& scene, ByteStream* stream);
-// The scene's LoadFromStream: the result codes above.
-int LoadProjectFromStream(TObjectsManager& scene, ByteStream* stream);
+// The scene's LoadFromStream: the result codes above. With keepElementOrder the elements keep the
+// file's order instead of being sorted for drawing (a design's own snapshot, restored by undo).
+int LoadProjectFromStream(TObjectsManager& scene, ByteStream* stream, bool keepElementOrder = false);
 
 // Saves into a new file beside path and renames it over path once written and flushed; a
 // failure leaves an earlier file as it was. error tells why when false.

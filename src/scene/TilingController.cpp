@@ -12,21 +12,11 @@ namespace ardelio {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kGridBandNames{kBandTiled, kBandDecor, kBandPainted};
-constexpr std::array<std::string_view, 4> kTextureBandNames{kBandTiled, kBandDecor, kBandPainted,
-                                                            kBandReveals};
-
 bool IsWallObject(const TObject3D* object) {
     return object && EqualsIgnoringCase(object->name, kWallObjectName);
 }
 bool IsFloorObject(const TObject3D* object) {
     return object && EqualsIgnoringCase(object->name, kFloorSurfaceName);
-}
-
-int TextureBandPosition(std::string_view layerName) {
-    for (std::size_t i = 0; i < kTextureBandNames.size(); ++i)
-        if (EqualsIgnoringCase(layerName, kTextureBandNames[i])) return static_cast<int>(i);
-    return -1;
 }
 
 int Whole(float value) {
@@ -42,7 +32,7 @@ int LayerPosition(const TObject3D& object, const TObject3DLayer* layer) {
 }
 
 TTilingController::TTilingController(TObjectsManager& scene_)
-    : TTilingController(scene_, TTileObject3DLayerManager::Instance(), TTileLayer3DList::Instance()) {}
+    : TTilingController(scene_, scene_.TileRegistry(), scene_.SingleTiles()) {}
 
 TTilingController::TTilingController(TObjectsManager& scene_, TTileObject3DLayerManager& registry_,
                                      TTileLayer3DList& list_)
@@ -72,9 +62,7 @@ void TTilingController::SingleTileCheck1Click(bool byUser) {
 // ---- Look-ups ----
 
 TTextureManager* TTilingController::TextureManager() const {
-    TMyOpenGL* view = scene.View();
-    if (!view || !view->textureManager || !view->MakeCurrent()) return nullptr;
-    return view->textureManager.get();
+    return scene.CurrentTextureManager();
 }
 
 TObject3D* TTilingController::SelectedObject() const {
@@ -158,7 +146,7 @@ void TTilingController::ApplyTileToLayer(TObject3D* object, TTile* tile, int lay
     TDaneTeksturyObiektu* record = registry.FindOrAddTextureData(layerName, texture);
     if (segment) {
         // The record goes where the wall's build looks for its band.
-        const int position = TextureBandPosition(layerName);
+        const int position = WallLayerPosition(layerName);
         if (position >= 0) {
             if (static_cast<int>(segment->textures.size()) <= position)
                 segment->textures.resize(position + 1, nullptr);
@@ -481,7 +469,9 @@ void TTilingController::RestoreSingleTiles(TWallSegment& segment) {
             if (item->kind != 3 || item->index != wallIndex || !EqualsIgnoringCase(item->name, band))
                 continue;
             if (!item->tile)
-                item->tile = TTilesDBLoader::Instance().FindTile(item->tileName, item->collectionName, "");
+                item->tile = scene.TileCatalogue()
+                                 ? scene.TileCatalogue()->FindTile(item->tileName, item->collectionName, "")
+                                 : nullptr;
             auto* tile = static_cast<TTile*>(item->tile);
             if (!tile) continue;
             if (item->row < 0 || item->column < 0 || item->row >= creator->RowCount() ||
@@ -557,7 +547,7 @@ bool TTilingController::TileSettingsOfSelection(TTileSettings& settings) {
     if (!layer) return false;
     settings = {};
     const TTileAndTextureParameters* entry = nullptr;
-    if (TTilesDBLoader::Instance().Manager() && layer->Name().find("FRAMUGA") == std::string::npos &&
+    if (scene.HasTileCatalogue() && layer->Name().find("FRAMUGA") == std::string::npos &&
         layer->Name().find("INSERT") == std::string::npos)
         entry = registry.FindSurfaceTile(KeyOf(object, layer), layer->Name());
     if (TWallSegment* segment = scene.WallOfObject(object)) {
@@ -581,7 +571,7 @@ bool TTilingController::ApplyTileSettings(const TTileSettings& settings) {
     if (!layer) return false;
     const std::string layerName = layer->Name();
     const TTileAndTextureParameters* found = nullptr;
-    if (TTilesDBLoader::Instance().Manager() && layerName.find("FRAMUGA") == std::string::npos &&
+    if (scene.HasTileCatalogue() && layerName.find("FRAMUGA") == std::string::npos &&
         layerName.find("INSERT") == std::string::npos)
         found = registry.FindSurfaceTile(KeyOf(object, layer), layerName);
     // A copy: applying the tile below replaces the entry's variant.
@@ -617,7 +607,7 @@ bool TTilingController::ApplyTileSettings(const TTileSettings& settings) {
             // The selection stays on the rebuilt wall, and on a band by its name: bands come and
             // go with their heights, moving the others' indices (none when the band is gone).
             view->selectedBase = rebuilt->firstPickName;
-            if (TextureBandPosition(layerName) >= 0)
+            if (WallLayerPosition(layerName) >= 0)
                 view->selectedLayer = index;
             else
                 view->selectedLayer = rebuilt->Layer(selectedLayer) ? selectedLayer : -1;

@@ -8,22 +8,12 @@
 
 #include "catalogue/Tile.h"
 #include "platform/Bitmap.h"
+#include "scene/Design.h"
 #include "scene/ObjectsManager.h"
 #include "tiling/TileLayer3DList.h"
 #include "tiling/TileObject3DLayer.h"
 
 namespace ardelio {
-
-// What the tile settings dialog shows of a wall band or the floor, and what it gives back.
-struct TTileSettings {
-    bool wall = false;        // the band panel is shown
-    int tiledBand = 0;        // mm
-    int decorBand = 0;        // mm
-    int paintedBand = 0;      // mm, the rest of 2600
-    bool groutShown = false;  // the surface has a registered tile
-    int groutWidth = 0;       // picture pixels
-    Colour groutColour = colours::White;
-};
 
 class TTilingController {
 public:

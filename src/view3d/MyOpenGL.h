@@ -126,6 +126,8 @@ public:
     std::vector<std::unique_ptr<TObject3D>> objects;
     int sceneList = -1, floorList = -1, shadowList = -1;
     bool mirrorFloor = true;
+    // The opacity of the floor over its reflections (the design's; lists must be rebuilt after a change).
+    float reflectionFactor = kDefaultReflectionFactor;
     bool singleSided = false;
     bool shadows = true;
     int nextPickBase = 250;

@@ -5,6 +5,9 @@
 
 namespace ardelio {
 
+// The opacity of the floor drawn over its reflections when a design sets none.
+inline constexpr float kDefaultReflectionFactor = 0.94f;
+
 struct TMyOpenGLParameters {
     int lastX = 0, lastY = 0;  // mouse position at the previous event
     int downX = 0, downY = 0;  // where the pan or zoom drag started

@@ -15,8 +15,6 @@ namespace ardelio {
 
 namespace {
 
-float g_reflectionFactor = 0.94f;
-
 constexpr double kMm = 0.001;
 
 double Dot(const Point3& a, const Point3& b) {
@@ -81,13 +79,6 @@ void Vertex(const TFace3D& face, int i, double normalSign) {
 }
 
 }  // namespace
-
-float ReflectionFactor() {
-    return g_reflectionFactor;
-}
-void SetReflectionFactor(float factor) {
-    g_reflectionFactor = factor;
-}
 
 bool IsMirrorLayerName(std::string_view name) {
     return UpperCaseAscii(name).find("LUST") != std::string::npos;
@@ -371,12 +362,12 @@ void TObject3DLayer::DrawShadow(bool singleSided) const {
     glDisable(GL_BLEND);
 }
 
-void TObject3DLayer::DrawReflection() const {
+void TObject3DLayer::DrawReflection(float factor) const {
     if (!parameters.visible) return;
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    const float f = ReflectionFactor();
+    const float f = factor;
     const Vector3f& colour = parameters.colour;
     glColor4f(colour.x, colour.y, colour.z, f);
     if (IsTextured()) {

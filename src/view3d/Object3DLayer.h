@@ -25,10 +25,6 @@ struct TLayerParameters {
     TTextureManager* textureManager = nullptr;  // borrowed
 };
 
-// The opacity of the floor drawn over its reflections, process-wide (0.94 at start).
-float ReflectionFactor();
-void SetReflectionFactor(float factor);
-
 // The layer's bounding box truncated to whole millimetres, as box mapping and DrawBox use it.
 struct LayerBox {
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0, z0 = 0, dz = 0;
@@ -81,7 +77,8 @@ public:
     // Drawing modes; they need a current OpenGL context.
     void Draw(bool singleSided) const;
     void DrawShadow(bool singleSided) const;
-    void DrawReflection() const;
+    // The floor over its reflections, at the given opacity.
+    void DrawReflection(float factor) const;
     // Depth-only drawing, one pick name per face (1, 2, 3…).
     void DrawMask() const;
     void DrawBox(const Vector3f& colour, float lineWidth) const;

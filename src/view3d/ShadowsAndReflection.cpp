@@ -109,7 +109,7 @@ void TMyOpenGL::CompileFloorReflection() const {
     if (floor) {
         floor->PushModelTransform();
         for (const auto& layer : floor->layers)
-            layer->DrawReflection();
+            layer->DrawReflection(reflectionFactor);
         glPopMatrix();
     }
 }

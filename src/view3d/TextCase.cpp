@@ -11,8 +11,4 @@ std::string UpperCaseAscii(std::string_view text) {
     return out;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a == b || UpperCasePolish(a) == UpperCasePolish(b);
-}
-
 }  // namespace ardelio

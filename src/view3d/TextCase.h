@@ -5,9 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "GlobalClasses/UtilFunctions.h"
+
 namespace ardelio {
 
 std::string UpperCaseAscii(std::string_view text);
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace ardelio

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RequireGl.h"
 #include "TileTestSupport.h"
 #include "catalogue/TileTexture.h"
 #include "catalogue/TileTree.h"
@@ -18,7 +19,7 @@ protected:
         TilesFixture::SetUp();
         std::string whyNot;
         context = OffscreenGLContext::Create(64, 64, &whyNot);
-        if (!context) GTEST_SKIP() << "no offscreen OpenGL context: " << whyNot;
+        if (!context) ARDELIO_SKIP_WITHOUT_GL() << "no offscreen OpenGL context: " << whyNot;
         manager = std::make_unique<TTextureManager>();
     }
     void TearDown() override {

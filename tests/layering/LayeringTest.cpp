@@ -32,13 +32,31 @@ const fs::path& SourceRoot() {
     return src;
 }
 
+// The window reaches a design only through the design, its controller and the view seams; it reads
+// the catalogues, the bill and the network's state, and never a room, tiling or scene internal.
+constexpr std::array<std::string_view, 7> kAppSeams = {"scene/Design.h",
+                                                       "scene/DesignController.h",
+                                                       "scene/RoomDraft.h",
+                                                       "view3d/GLContext.h",
+                                                       "view3d/MyOpenGL.h",
+                                                       "plan2d/DDX.h",
+                                                       "view3d/MyOpenGLParameters.h"};
+constexpr std::array<std::string_view, 6> kAppReads = {"GlobalClasses", "platform", "net",
+                                                       "catalogue",     "report",   "app"};
+
+bool AppMayInclude(const std::string& header) {
+    const std::string top = header.substr(0, header.find('/'));
+    return std::find(kAppSeams.begin(), kAppSeams.end(), header) != kAppSeams.end() ||
+           std::find(kAppReads.begin(), kAppReads.end(), top) != kAppReads.end();
+}
+
 // Every layering fault of one file; path is relative to src/, with '/' separators. Our headers are
 // included in quotes; one in angle brackets counts only when it exists below src/ (<net/if.h> is
 // the system's).
 std::vector<std::string> Violations(const std::string& path, const std::string& content) {
     std::vector<std::string> found;
     const std::string folder = path.substr(0, path.find('/'));
-    if (folder == "app") return found;
+    const bool app = folder == "app";
     const bool qtBackend = folder == "platform" && path.ends_with(".cpp");
     const bool mayIncludeAnyLibrary = folder == "cli";
     const int rank = Rank(folder);
@@ -53,6 +71,11 @@ std::vector<std::string> Violations(const std::string& path, const std::string& 
         const bool ours = match[1] == "\"" || fs::exists(SourceRoot() / header);
         const std::string where = path + ":" + std::to_string(number) + ": " + header;
         const std::string top = header.substr(0, header.find('/'));
+        if (app) {
+            if (ours && header.find('/') != std::string::npos && !AppMayInclude(header))
+                found.push_back(where + " (the window reaches the design only through its seams)");
+            continue;
+        }
         if (header.starts_with("Q") && !qtBackend) found.push_back(where + " (Qt outside the app)");
         if (top == "app") found.push_back(where + " (the app used by a lower layer)");
         if (ours && !mayIncludeAnyLibrary && rank >= 0 && header.find('/') != std::string::npos &&
@@ -77,6 +100,11 @@ TEST(Layering, RulesOnExamples) {
         {"cli/Main.cpp", "#include \"app/MainWindow.h\"\n", 1},
         {"cli/Main.cpp", "#include \"report/Report.h\"\n#include \"scene/Scene.h\"\n", 0},
         {"app/MainWindow.cpp", "#include <QMainWindow>\n#include \"report/Report.h\"\n", 0},
+        {"app/MainWindow.cpp", "#include \"scene/DesignController.h\"\n#include \"catalogue/Tile.h\"\n", 0},
+        {"app/PlanWidget.cpp", "#include \"plan2d/DDX.h\"\n#include \"view3d/MyOpenGL.h\"\n", 0},
+        {"app/MainWindow.cpp", "#include \"scene/ObjectsManager.h\"\n#include \"room/Walls.h\"\n", 2},
+        {"app/TileDrop.cpp", "#include \"tiling/TileLayer3DList.h\"\n#include \"view3d/Object3D.h\"\n", 2},
+        {"app/Main.cpp", "#include <vector>\n#include \"app/MainWindow.h\"\n", 0},
         {"GlobalClasses/Geometry.cpp", "#include \"platform/Paths.h\"\n", 1},
         {"tiling/Grid.cpp", "#include \"room/Walls.h\"\n#include \"tiling/Grid.h\"\n#include <vector>\n", 0},
         {"net/Net.cpp", "#include \"catalogue/Db.h\"\n#include \"report/R.h\"\n", 2},

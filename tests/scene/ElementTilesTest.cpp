@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "RequireGl.h"
 #include "SceneTestSupport.h"
 #include "scene/TilingController.h"
 #include "tiling/TilingTestSupport.h"
@@ -15,7 +16,8 @@ using ElementTiles = SceneFixture;
 
 TEST_F(ElementTiles, ATileOnAnElementStaysWhenTheElementIsBuiltAgain) {
     std::string whyNot;
-    if (!UseOffscreenView(*scene, 320, 240, &whyNot)) GTEST_SKIP() << "no offscreen OpenGL: " << whyNot;
+    if (!UseOffscreenView(*scene, 320, 240, &whyNot))
+        ARDELIO_SKIP_WITHOUT_GL() << "no offscreen OpenGL: " << whyNot;
     TElementEx* element = Place(Ordinary(), 500, 400);
     scene->BuildScene();
     ASSERT_NE(element->sceneObject, nullptr);

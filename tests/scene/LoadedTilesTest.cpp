@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "RequireGl.h"
 #include "SceneTestSupport.h"
 #include "catalogue/Tile.h"
 #include "catalogue/TilesDBLoader.h"
@@ -87,8 +88,8 @@ protected:
         // No tile may keep textures of the views just gone.
         TTilesDBLoader::Instance().LoadTiles();
     }
-    static TTileLayer3DList& List() { return TTileLayer3DList::Instance(); }
-    static TTileObject3DLayerManager& Registry() { return TTileObject3DLayerManager::Instance(); }
+    TTileLayer3DList& List(TObjectsManager* in = nullptr) { return (in ? *in : *scene).SingleTiles(); }
+    TTileObject3DLayerManager& Registry() { return scene->TileRegistry(); }
     static TTile* Tile(const char* name) {
         TTile* tile = TTilesDBLoader::Instance().FindTile(name, "", "");
         EXPECT_NE(tile, nullptr) << name;
@@ -97,12 +98,13 @@ protected:
     // A second scene on the same catalogue files, with its plan.
     std::unique_ptr<TObjectsManager> OtherScene() {
         auto made = std::make_unique<TObjectsManager>();
+        made->SetTileCatalogue(&TTilesDBLoader::Instance());
         made->LoadElementsDatabase(AddDefaultDatabaseEntry(otherDatabases));
         UseOffscreenPlan(*made, 1000, 800);
         return made;
     }
     TWallSegment* Wall(TObjectsManager& in) const { return in.Walls()->segments[1].get(); }
-    static TTileObject3DLayer* SingleAt(const TWallSegment* wall, int row, int column) {
+    TTileObject3DLayer* SingleAt(const TWallSegment* wall, int row, int column) {
         for (const auto& entry : List().Entries())
             if (entry.data->segment == wall && entry.data->row == row && entry.data->column == column)
                 return entry.layer.get();
@@ -151,7 +153,8 @@ protected:
 
 TEST_F(LoadedTiles, TheUsersEditsAfterALoadStandThroughRebuildsAndTheNextSave) {
     std::string whyNot;
-    if (!UseOffscreenView(*scene, 320, 240, &whyNot)) GTEST_SKIP() << "no offscreen OpenGL: " << whyNot;
+    if (!UseOffscreenView(*scene, 320, 240, &whyNot))
+        ARDELIO_SKIP_WITHOUT_GL() << "no offscreen OpenGL: " << whyNot;
     const std::vector<std::uint8_t> design = SavedDesign();
     ASSERT_EQ(Load(*scene, design), 0);
     scene->BuildScene();
@@ -239,7 +242,8 @@ TEST_F(LoadedTiles, TheUsersEditsAfterALoadStandThroughRebuildsAndTheNextSave) {
 
 TEST_F(LoadedTiles, WithoutOpenGLTheBandsSingleTilesAndBillAreAsWithIt) {
     std::string whyNot;
-    if (!UseOffscreenView(*scene, 320, 240, &whyNot)) GTEST_SKIP() << "no offscreen OpenGL: " << whyNot;
+    if (!UseOffscreenView(*scene, 320, 240, &whyNot))
+        ARDELIO_SKIP_WITHOUT_GL() << "no offscreen OpenGL: " << whyNot;
     const std::vector<std::uint8_t> design = SavedDesign();
     const Bill designed = BillOf(*scene);
     // The border is counted by the band's grid (18 columns, 1 row), the decors one piece each.
@@ -259,7 +263,7 @@ TEST_F(LoadedTiles, WithoutOpenGLTheBandsSingleTilesAndBillAreAsWithIt) {
     EXPECT_EQ(wall->GridCreator(kBandTiled)->ColumnCount(), 18);
     EXPECT_EQ(wall->GridCreator(kBandDecor)->ColumnCount(), 18);
     EXPECT_EQ(wall->GridCreator(kBandDecor)->RowCount(), 1);
-    EXPECT_EQ(List().Count(), 2);
+    EXPECT_EQ(List(other.get()).Count(), 2);
     EXPECT_EQ(SingleTileLayers(*wall->sceneObject), 2);
     EXPECT_EQ(BillOf(*other), designed) << "loaded without OpenGL";
 
@@ -276,7 +280,8 @@ TEST_F(LoadedTiles, WithoutOpenGLTheBandsSingleTilesAndBillAreAsWithIt) {
 
 TEST_F(LoadedTiles, ASaveBeforeTheSceneIsBuiltKeepsEverythingTheProjectHolds) {
     std::string whyNot;
-    if (!UseOffscreenView(*scene, 320, 240, &whyNot)) GTEST_SKIP() << "no offscreen OpenGL: " << whyNot;
+    if (!UseOffscreenView(*scene, 320, 240, &whyNot))
+        ARDELIO_SKIP_WITHOUT_GL() << "no offscreen OpenGL: " << whyNot;
     std::vector<std::uint8_t> design = SavedDesign();
     ASSERT_EQ(Load(*scene, design), 0);
     std::vector<std::uint8_t> again = Saved(*scene);

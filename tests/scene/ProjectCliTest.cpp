@@ -14,6 +14,7 @@
 #include <string>
 
 #include "GlobalClasses/ByteStream.h"
+#include "RequireGl.h"
 #include "platform/Jpeg.h"
 
 namespace ardelio::testing {
@@ -75,7 +76,7 @@ TEST_F(ProjectCliTest, TheExampleDesignsBuildLoadAndArePictured) {
         const std::string project = Path(name + ".npf");
         const Outcome design = Run("design " + Quote(Example(name + ".json")) + " --out " + Quote(project));
         if (design.code == 1 && design.err.find("need OpenGL") != std::string::npos)
-            GTEST_SKIP() << "no offscreen OpenGL here: " << design.err;
+            ARDELIO_SKIP_WITHOUT_GL() << "no offscreen OpenGL here: " << design.err;
         ASSERT_EQ(design.code, 0) << design.err;
         EXPECT_EQ(design.out, "saved: " + project + "\n");
 

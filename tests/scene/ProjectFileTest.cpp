@@ -49,24 +49,15 @@ std::size_t FindTag(const std::vector<std::uint8_t>& bytes, std::string_view tag
 
 class ProjectFileTest : public SceneFixture {
 protected:
-    void SetUp() override {
-        SceneFixture::SetUp();
-        TTileLayer3DList::Instance().Clear();
-        TTileObject3DLayerManager::Instance().ClearAll();
-        SetReflectionFactor(0.94f);
-    }
-    void TearDown() override {
-        TTileLayer3DList::Instance().Clear();
-        TTileObject3DLayerManager::Instance().ClearAll();
-        SetReflectionFactor(0.94f);
-        SceneFixture::TearDown();
-    }
+    void SetUp() override { SceneFixture::SetUp(); }
+    void TearDown() override { SceneFixture::TearDown(); }
     static bool LoadTileCatalogue() {
         return TTilesDBLoader::Instance().Manager() || TTilesDBLoader::Instance().LoadTiles();
     }
     // A second scene on the same catalogue files, with its plan.
     std::unique_ptr<TObjectsManager> OtherScene(int width = 1000, int height = 800) {
         auto other = std::make_unique<TObjectsManager>();
+        other->SetTileCatalogue(&TTilesDBLoader::Instance());
         other->LoadElementsDatabase(AddDefaultDatabaseEntry(otherDatabases));
         if (width > 0) UseOffscreenPlan(*other, width, height);
         return other;
@@ -315,7 +306,7 @@ TEST_F(ProjectFileTest, SaveLoadSaveGivesTheSameBytesApartFromTheDateAndThumbnai
     inWall->elevation = 0;
     scene->AttachAllWallElements();
     scene->Walls()->segments[1]->SetBandHeights(1500, 200);
-    SetReflectionFactor(0.9f);
+    scene->SetReflectionFactor(0.9f);
     scene->RedrawPlan();
     scene->BuildScene();
 
@@ -326,7 +317,7 @@ TEST_F(ProjectFileTest, SaveLoadSaveGivesTheSameBytesApartFromTheDateAndThumbnai
     ASSERT_NE(wallTile, nullptr);
     ASSERT_NE(floorTile, nullptr);
     ASSERT_NE(scene->floorObject, nullptr);
-    TTileObject3DLayerManager& registry = TTileObject3DLayerManager::Instance();
+    TTileObject3DLayerManager& registry = scene->TileRegistry();
     TTileTextureParameters turned{90, 2, RgbColour(160, 160, 164)};
     TTileTextureParameters plain{0, 0, colours::White};
     registry.SetSurfaceTile(scene->floorObject->layers[0].get(), floorTile, &plain, "PODLOGA");
@@ -351,7 +342,7 @@ TEST_F(ProjectFileTest, SaveLoadSaveGivesTheSameBytesApartFromTheDateAndThumbnai
     EXPECT_EQ(LoadProjectFile(*loaded, path), 3);
     ASSERT_NE(loaded->loadedTiles, nullptr);
     EXPECT_EQ(loaded->loadedTiles->size(), 3u);
-    EXPECT_FLOAT_EQ(ReflectionFactor(), 0.9f);
+    EXPECT_FLOAT_EQ(loaded->ReflectionFactor(), 0.9f);
     loaded->BuildScene();
     Bitmap blank(90, 90);
     ASSERT_TRUE(MakeProjectThumbnail(blank, second));

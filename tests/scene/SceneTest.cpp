@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RequireGl.h"
 #include "SceneTestSupport.h"
 #include "view3d/Object3DLayer.h"
 
@@ -253,7 +254,8 @@ TEST_F(SceneTest, PlacedElementsOutliveACatalogueChange) {
 
 TEST_F(SceneTest, OffscreenViewDrawsTheBuiltScene) {
     std::string whyNot;
-    if (!UseOffscreenView(*scene, 320, 240, &whyNot)) GTEST_SKIP() << "no offscreen OpenGL: " << whyNot;
+    if (!UseOffscreenView(*scene, 320, 240, &whyNot))
+        ARDELIO_SKIP_WITHOUT_GL() << "no offscreen OpenGL: " << whyNot;
     Place(Ordinary(), 500, 400);
     scene->BuildScene();
     const Bitmap picture = scene->View()->CaptureBitmap();
@@ -269,7 +271,8 @@ TEST_F(SceneTest, OffscreenViewDrawsTheBuiltScene) {
 
 TEST_F(SceneTest, LayersAProjectNamesNoTextureForTakeTheirOwn) {
     std::string whyNot;
-    if (!UseOffscreenView(*scene, 64, 64, &whyNot)) GTEST_SKIP() << "no offscreen OpenGL: " << whyNot;
+    if (!UseOffscreenView(*scene, 64, 64, &whyNot))
+        ARDELIO_SKIP_WITHOUT_GL() << "no offscreen OpenGL: " << whyNot;
     TElement* textured = nullptr;
     for (TElement* element : scene->ElementsDatabase()->Elements())
         if (element->BaseData()->placementKind == 0 && element->ObjectTextures().TextureCount() > 0 &&

@@ -14,6 +14,7 @@
 #include "GlobalClasses/GlobalParameters.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/SampleCatalogue.h"
+#include "catalogue/TilesDBLoader.h"
 #include "platform/Paths.h"
 #include "platform/UiHooks.h"
 #include "room/RoomShapes.h"
@@ -56,6 +57,7 @@ protected:
         ASSERT_TRUE(SampleDataEnvironment::Available())
             << "the sample catalogue was not generated (target sample-data)";
         scene = std::make_unique<TObjectsManager>();
+        scene->SetTileCatalogue(&TTilesDBLoader::Instance());
         scene->LoadElementsDatabase(AddDefaultDatabaseEntry(databases));
         ASSERT_GE(scene->ElementsDatabase()->Elements().Count(), 10);
         ASSERT_TRUE(UseOffscreenPlan(*scene, 1000, 800));

@@ -175,12 +175,5 @@ TEST_F(Registry, SurfaceKeysAndTileOfLayer) {
     EXPECT_EQ(GetSurfaceTile(registry, segment, nullptr, true, &a, nullptr).entry, nullptr);
 }
 
-TEST(TileRegistryInstance, LivesWithTheTileLoader) {
-    TTileObject3DLayerManager& registry = TTileObject3DLayerManager::Instance();
-    EXPECT_EQ(&registry, TTilesDBLoader::Instance().LayerManager());
-    EXPECT_EQ(&registry, &TTileObject3DLayerManager::Instance());
-    TTilesDBLoader::DestroyInstance();
-}
-
 }  // namespace
 }  // namespace ardelio

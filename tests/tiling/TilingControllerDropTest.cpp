@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "RequireGl.h"
 #include "TilingTestSupport.h"
 
 namespace ardelio {
@@ -16,8 +17,9 @@ protected:
     void SetUp() override {
         std::string why;
         if (!UseOffscreenView(scene, 800, 600, &why))
-            GTEST_SKIP() << "no offscreen OpenGL context (EGL): " << why;
+            ARDELIO_SKIP_WITHOUT_GL() << "no offscreen OpenGL context (EGL): " << why;
         view = scene.View();
+        scene.SetTileCatalogue(&TTilesDBLoader::Instance());
         TTilingController::InstallSceneHooks(scene);
         test::MakeRectangle(*scene.Walls(), 3100, 2800);
         wall = scene.Walls()->segments[0].get();
@@ -378,7 +380,7 @@ TEST_F(TileDrops, AProjectsSingleTilesArePutBackAndFollowWallRebuilds) {
     scene.RebuildWalls();
     // Only the first: the second lies past the wall, the third over the window, the decor band
     // and the second wall have no grid.
-    TTileLayer3DList& singles = TTileLayer3DList::Instance();
+    TTileLayer3DList& singles = scene.SingleTiles();
     ASSERT_EQ(singles.Count(), 1);
     const TTileObject3DLayer* single = singles.Entries()[0].layer.get();
     EXPECT_EQ(single->tile, d);
@@ -421,7 +423,7 @@ TEST_F(TileDrops, ASingleTileTheUserLaysIsNotTakenBackByTheProjectsOnTheNextRebu
     item->tile = d;
     scene.loadedTiles->push_back(std::move(item));
     global.ApplyTileToLayer(WallObject(), a, BandIndex());
-    TTileLayer3DList& singles = TTileLayer3DList::Instance();
+    TTileLayer3DList& singles = scene.SingleTiles();
     ASSERT_EQ(singles.Count(), 0);
 
     ASSERT_TRUE(Drop(global, d2, CellCentre(1, 2), true));

@@ -5,6 +5,7 @@
 
 #include "CliRunner.h"
 #include "MeshTestSupport.h"
+#include "RequireGl.h"
 #include "view3d/DwxWriter.h"
 
 namespace ardelio {
@@ -31,7 +32,7 @@ TEST(MeshCli, ModelInfoPrintsVersionSizeAndLayers) {
     ASSERT_TRUE(SaveDwxFile(model, path, true));
 
     const testing::CliOutcome info = RunCli({"model", "info", path});
-    if (info.exitCode == -1) GTEST_SKIP() << "ardelio-cli is not built";
+    if (info.exitCode == -1) ARDELIO_SKIP_WITHOUT_GL() << "ardelio-cli is not built";
     EXPECT_EQ(info.exitCode, 0);
     EXPECT_EQ(info.out, "file: " + path +
                             "\nversion: 201\nsize: 600.0 500.0 850.0\nlayers: 2\n"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GlobalClasses/ByteStream.h"
+#include "RequireGl.h"
 #include "view3d/Object3D.h"
 #include "view3d/OffscreenContext.h"
 
@@ -137,6 +138,6 @@ inline OffscreenGLContext* SharedGLContext(std::string* why = nullptr) {
 #define ARDELIO_REQUIRE_GL(ctx)                                 \
     std::string ctx##Why;                                       \
     auto* ctx = ::ardelio::testing::SharedGLContext(&ctx##Why); \
-    if (!ctx) GTEST_SKIP() << "no offscreen OpenGL context (EGL, Mesa surfaceless): " << ctx##Why
+    if (!ctx) ARDELIO_SKIP_WITHOUT_GL() << "no offscreen OpenGL context (EGL, Mesa surfaceless): " << ctx##Why
 
 }  // namespace ardelio::testing

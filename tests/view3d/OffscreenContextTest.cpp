@@ -77,7 +77,7 @@ TEST(OffscreenContext, LayerDrawUsesColourOpacityAndVisibility) {
     layer.parameters.visible = false;
     layer.Draw(false);
     layer.DrawShadow(false);
-    layer.DrawReflection();
+    layer.DrawReflection(0.84f);
     EXPECT_EQ(PixelAt(gl->ReadPixels(), 10, 30), (std::array<int, 3>{0, 0, 0}));
     glDisable(GL_BLEND);
 }
@@ -96,14 +96,12 @@ TEST(OffscreenContext, ShadowAndReflectionBlend) {
     // Both sides are drawn: with culling as in the view, the one facing us blends 0.84 of white.
     TopView();
     glEnable(GL_CULL_FACE);
-    SetReflectionFactor(0.84f);
-    layer.DrawReflection();
+    layer.DrawReflection(0.84f);
     EXPECT_NEAR(PixelAt(gl->ReadPixels(), 30, 30)[0], 214, 2);
     glDisable(GL_CULL_FACE);
     TopView();
-    layer.DrawReflection();  // without culling the back face blends over the front
+    layer.DrawReflection(0.84f);  // without culling the back face blends over the front
     EXPECT_NEAR(PixelAt(gl->ReadPixels(), 30, 30)[0], 248, 2);
-    SetReflectionFactor(0.94f);
 }
 
 TEST(OffscreenContext, DrawMaskNamesFacesOneTwoThree) {

@@ -129,6 +129,7 @@ struct Scene {
     bool castsShadow = true;
     bool mirror = true;
     bool shadows = true;
+    float reflection = kDefaultReflectionFactor;
 };
 
 Bitmap Render(OffscreenGLContext& gl, const Scene& scene) {
@@ -143,6 +144,7 @@ Bitmap Render(OffscreenGLContext& gl, const Scene& scene) {
     }
     view.mirrorFloor = scene.mirror;
     view.shadows = scene.shadows;
+    view.reflectionFactor = scene.reflection;
     AimAt(view, 0, 250, 250);
     return view.CaptureBitmap();
 }
@@ -185,17 +187,14 @@ long Change(const Bitmap& a, const Bitmap& b, const Bitmap& ignore) {
 
 TEST(ViewRender, ReflectionIsStrongerWithALowerFactor) {
     ARDELIO_REQUIRE_VIEW_GL(gl, kWidth, kHeight);
-    const float saved = ReflectionFactor();
-    EXPECT_FLOAT_EQ(saved, 0.94f);
+    EXPECT_FLOAT_EQ(kDefaultReflectionFactor, 0.94f);
     const Bitmap boxMask = Grown(Render(*gl, {.floor = false, .mirror = false, .shadows = false}), 2);
     long change[2] = {};
     const float factors[2] = {0.84f, 0.99f};
     for (int i = 0; i < 2; ++i) {
-        SetReflectionFactor(factors[i]);
-        change[i] =
-            Change(Render(*gl, {.box = false, .shadows = false}), Render(*gl, {.shadows = false}), boxMask);
+        change[i] = Change(Render(*gl, {.box = false, .shadows = false, .reflection = factors[i]}),
+                           Render(*gl, {.shadows = false, .reflection = factors[i]}), boxMask);
     }
-    SetReflectionFactor(saved);
     EXPECT_GT(change[1], 0);
     EXPECT_GT(change[0], 5 * change[1]);  // 16% of the reflection against 1%
 }

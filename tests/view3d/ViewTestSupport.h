@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "RequireGl.h"
 #include "platform/Bitmap.h"
 #include "view3d/MyOpenGL.h"
 #include "view3d/OffscreenContext.h"
@@ -24,7 +25,7 @@ inline std::unique_ptr<OffscreenGLContext> ViewContext(int width, int height, st
 #define ARDELIO_REQUIRE_VIEW_GL(ctx, w, h)                      \
     std::string ctx##Why;                                       \
     auto ctx = ::ardelio::testing::ViewContext(w, h, ctx##Why); \
-    if (!ctx) GTEST_SKIP() << "no offscreen OpenGL context (EGL, Mesa surfaceless): " << ctx##Why
+    if (!ctx) ARDELIO_SKIP_WITHOUT_GL() << "no offscreen OpenGL context (EGL, Mesa surfaceless): " << ctx##Why
 
 inline QImage ToQImage(const Bitmap& bitmap) {
     QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_RGB888);

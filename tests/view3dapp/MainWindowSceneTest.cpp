@@ -20,7 +20,7 @@ void WaitFor(int ms) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-TEST(MainWindowScene, TheDesignReplacesTheSampleRoom) {
+TEST(MainWindowScene, TheDesignIsBuiltInTheView) {
     if (!View3DWidget::CanShow()) GTEST_SKIP() << "no OpenGL widgets here";
     MainWindow window;
     window.show();
@@ -31,7 +31,7 @@ TEST(MainWindowScene, TheDesignReplacesTheSampleRoom) {
     // An empty catalogue: the default room alone, floor, its dark copy and four walls.
     window.ShowSampleDesign(nullptr);
     WaitFor(100);
-    TObjectsManager& scene = window.Scene();
+    TObjectsManager& scene = window.GetDesign().Scene();
     EXPECT_EQ(scene.View(), &view);
     EXPECT_TRUE(scene.sceneBuilt);
     EXPECT_EQ(view.objects.size(), 6u);

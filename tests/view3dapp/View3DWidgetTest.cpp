@@ -43,18 +43,19 @@ void Send(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button,
     QApplication::sendEvent(widget, &event);
 }
 
-// Shows the window and waits until the view has drawn.
+// Shows the window with the default room (an empty catalogue) and waits until the view has drawn.
 View3DWidget* ShownView(MainWindow& window) {
     window.show();
     View3DWidget* widget = window.View3D();
     if (!widget) return nullptr;
     for (int i = 0; i < 100 && !widget->View(); ++i)
         Wait(20);
+    window.ShowSampleDesign(nullptr);
     Wait(100);
     return widget;
 }
 
-TEST(View3DWidget, MainWindowShowsTheSampleRoom) {
+TEST(View3DWidget, MainWindowShowsTheRoom) {
     if (!View3DWidget::CanShow())
         GTEST_SKIP() << "no OpenGL widgets on the " << QGuiApplication::platformName().toStdString()
                      << " platform";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CliRunner.h"
+#include "RequireGl.h"
 #include "platform/Jpeg.h"
 #include "view3d/DwxWriter.h"
 #include "view3d/OffscreenContext.h"
@@ -44,7 +45,8 @@ protected:
 
 TEST_F(RenderModel, DrawsTheModelAtTheAskedSize) {
     std::string why;
-    if (!OffscreenGLContext::Create(8, 8, &why)) GTEST_SKIP() << "no offscreen OpenGL context: " << why;
+    if (!OffscreenGLContext::Create(8, 8, &why))
+        ARDELIO_SKIP_WITHOUT_GL() << "no offscreen OpenGL context: " << why;
     const std::string out = (folder_ / "szafka.jpg").string();
     ASSERT_EQ(Run({Model(), out, "--size", "240x180"}), 0);
     JpegImage jpeg;

@@ -1,0 +1,852 @@
+#include "scene/DesignController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "GlobalClasses/ByteStream.h"
+#include "GlobalClasses/TextTable.h"
+#include "GlobalClasses/UtilFunctions.h"
+#include "catalogue/Tile.h"
+#include "room/RoomShapes.h"
+#include "scene/ObjectsManager.h"
+#include "scene/ProjectFile.h"
+#include "scene/TilingController.h"
+#include "scene/UndoStep.h"
+
+namespace ardelio {
+
+namespace {
+
+constexpr std::array<Colour, 11> kGroutColours = {
+    RgbColour(255, 255, 255), RgbColour(0, 0, 0),       RgbColour(128, 128, 128), RgbColour(160, 160, 164),
+    RgbColour(192, 192, 192), RgbColour(226, 183, 148), RgbColour(0, 0, 255),     RgbColour(0, 128, 0),
+    RgbColour(255, 0, 0),     RgbColour(255, 255, 0),   RgbColour(133, 49, 33)};
+constexpr int kGroutColourFirstText = 98;
+
+// What an element's own undo step restores.
+struct ElementState {
+    float x = 0;
+    float y = 0;
+    float angle = 0;
+    float elevation = 0;
+    bool colliding = false;
+
+    static ElementState Of(const TElementEx& element) {
+        return {element.x, element.y, element.angle, element.elevation, element.colliding};
+    }
+    bool operator==(const ElementState&) const = default;
+};
+
+void ApplyState(TElementEx& element, const ElementState& state) {
+    const bool turned = element.angle != state.angle;
+    element.SetAngle(state.angle);
+    element.elevation = state.elevation;
+    element.colliding = state.colliding;
+    // The picture and regions follow the angle before the position puts them in place.
+    if (turned && element.CurrentPlanBitmap()) element.PlanBitmap(element.cachedScale);
+    element.SetPlanPosition(state.x, state.y);
+    element.modelDirty = true;
+}
+
+std::vector<TElementEx*> PlacedOrder(const TObjectsManager& scene) {
+    std::vector<TElementEx*> order;
+    for (const auto& element : scene.PlacedElements())
+        order.push_back(element.get());
+    return order;
+}
+
+int PlacementKindOf(TElementEx& element) {
+    return PlacementKind(element);
+}
+
+// Whether the element stands in conflict with another, as far as the collision control is on.
+bool CollidesAtAll(TObjectsManager& scene, TElementEx& element) {
+    return scene.collisionControl && PlacementKindOf(element) != kPlacementNoCollision &&
+           scene.CollidesWithElements(&element);
+}
+
+// The band's own spelling, "" for a name that is no band.
+std::string BandName(std::string_view name) {
+    const int index = TWallSegment::BandIndex(name);
+    return index < 0 ? std::string() : std::string(kGridBandNames[static_cast<std::size_t>(index)]);
+}
+
+}  // namespace
+
+// ---- Undo steps ----
+
+// A whole-design step: the project's bytes before and after, with the element numbering of each.
+class DesignController::SnapshotChange : public UndoStep {
+public:
+    SnapshotChange(std::string before, std::vector<int> numberingBefore, std::string after,
+                   std::vector<int> numberingAfter, unsigned changes)
+        : before_(std::move(before)),
+          after_(std::move(after)),
+          numberingBefore_(std::move(numberingBefore)),
+          numberingAfter_(std::move(numberingAfter)),
+          changes_(changes) {}
+    void Undo(DesignController& controller) override;
+    void Redo(DesignController& controller) override;
+    unsigned Changes() const override { return changes_; }
+
+    std::string before_, after_;
+    std::vector<int> numberingBefore_, numberingAfter_;
+    unsigned changes_;
+};
+
+// One element's position, angle and elevation before and after a move, turn, raise or lower:
+// cheap to record and to take back, whatever the size of the design.
+class DesignController::ElementChange : public UndoStep {
+public:
+    ElementChange(int number, const ElementState& before)
+        : number_(number), before_(before), after_(before) {}
+    void Undo(DesignController& controller) override { Apply(controller, before_); }
+    void Redo(DesignController& controller) override { Apply(controller, after_); }
+    unsigned Changes() const override { return kChangeElements; }
+
+    void Apply(DesignController& controller, const ElementState& state) {
+        TElementEx* element = controller.design_.Element(number_);
+        if (!element) return;
+        const bool raised = element->elevation != state.elevation;
+        ApplyState(*element, state);
+        controller.ElementMoved(*element, raised);
+        controller.design_.Scene().RedrawPlan();
+    }
+
+    int number_;
+    ElementState before_;
+    ElementState after_;
+};
+
+void DesignController::SnapshotChange::Undo(DesignController& controller) {
+    controller.RestoreSnapshot(before_, numberingBefore_);
+}
+
+void DesignController::SnapshotChange::Redo(DesignController& controller) {
+    controller.RestoreSnapshot(after_, numberingAfter_);
+}
+
+// ---- Helpers ----
+
+std::optional<Colour> GroutColourNamed(std::string_view name) {
+    for (std::size_t i = 0; i < kGroutColours.size(); ++i)
+        if (name == Text(kGroutColourFirstText + static_cast<int>(i))) return kGroutColours[i];
+    if (name.size() == 7 && name[0] == '#') {
+        unsigned value = 0;
+        std::istringstream in{std::string(name.substr(1))};
+        if ((in >> std::hex >> value) && in.eof() &&
+            name.substr(1).find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos)
+            return RgbColour(static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
+                             static_cast<std::uint8_t>(value));
+    }
+    return std::nullopt;
+}
+
+const std::array<Colour, 11>& GroutColours() {
+    return kGroutColours;
+}
+
+DesignController::DesignController(Design& design) : design_(design) {}
+
+DesignController::~DesignController() = default;
+
+std::string DesignController::Snapshot() const {
+    MemoryStream stream;
+    TObjectsManager& scene = design_.Scene();
+    const JpegImage* thumbnail = scene.thumbnail;
+    scene.thumbnail = nullptr;
+    SaveProjectToStream(scene, &stream);
+    scene.thumbnail = thumbnail;
+    return std::string(stream.Chars(), stream.Data().size());
+}
+
+void DesignController::RestoreSnapshot(const std::string& bytes, const std::vector<int>& numbering) {
+    TObjectsManager& scene = design_.Scene();
+    const bool built = scene.sceneBuilt;
+    MemoryStream stream{std::string_view(bytes)};
+    const bool ignore = scene.ignoreDatabaseVersion;
+    scene.ignoreDatabaseVersion = true;
+    const int code = LoadProjectFromStream(scene, &stream, true);
+    scene.ignoreDatabaseVersion = ignore;
+    FinishProjectLoad(scene, code);
+    design_.RestoreNumbering(numbering);
+    if (built) scene.BuildScene();
+    // The selection keeps to what still exists.
+    const SurfaceRef selection = design_.Selection();
+    if ((selection.kind == SurfaceKind::Element || selection.kind == SurfaceKind::ElementLayer) &&
+        !design_.Element(selection.element))
+        design_.SetSelection({});
+    else if (selection.kind == SurfaceKind::WallBand && selection.wall >= design_.WallCount())
+        design_.SetSelection({});
+    if (TElementEx* element = design_.Element(design_.Selection().element)) scene.Select(element);
+}
+
+OperationResult DesignController::FinishSnapshot(std::string before, const std::vector<int>& numbering,
+                                                 unsigned changes) {
+    design_.Record(std::make_unique<SnapshotChange>(std::move(before), numbering, Snapshot(),
+                                                    design_.NumberingSnapshot(), changes));
+    design_.Notify(changes);
+    return OperationResult::Done();
+}
+
+TElementEx* DesignController::Placed(int number, OperationResult& refusal) const {
+    TElementEx* element = design_.Element(number);
+    if (!element) refusal = OperationResult::Refused("no element " + std::to_string(number));
+    return element;
+}
+
+void DesignController::ElementMoved(TElementEx& element, bool rebuild3D) {
+    TObjectsManager& scene = design_.Scene();
+    element.modelDirty = true;
+    if (PlacementKindOf(element) == kPlacementInWall) scene.AttachToWalls(&element);
+    // Plan moves leave the 3D objects to the next build; a change made in 3D (raising, lowering)
+    // shows at once, and a wall the element stands in is cut again.
+    if (rebuild3D && scene.sceneBuilt && scene.View()) scene.BuildScene();
+}
+
+// ---- Catalogue ----
+
+OperationResult DesignController::UseElementsCatalogue(TParametryBaz* entry) {
+    TObjectsManager& scene = design_.Scene();
+    drag_.reset();
+    scene.LoadElementsDatabase(entry);
+    design_.Notify(kChangeElements);
+    const std::string& error = scene.ElementsDatabase()->LoadError();
+    return error.empty() ? OperationResult::Done() : OperationResult::Failed(error);
+}
+
+// ---- Room ----
+
+std::array<int, 5> DesignController::ShapeDefaults(int shape) {
+    if (shape < 0 || shape >= kRoomShapeCount) return {};
+    return RoomShape(shape).defaults;
+}
+
+OperationResult DesignController::NewRoom(int shape, const std::array<int, 5>& centimetres) {
+    if (shape < 0 || shape >= kRoomShapeCount)
+        return OperationResult::Refused("no shape " + std::to_string(shape));
+    auto walls = std::make_unique<TWalls>();
+    BuildRoomShape(*walls, shape, centimetres);
+    if (walls->Count() < 3) return OperationResult::Refused("has no walls");
+    TObjectsManager& scene = design_.Scene();
+    drag_.reset();
+    TTilingController(scene).ClearTiling();
+    scene.Clear();
+    scene.SetWalls(std::move(walls));
+    scene.RedrawPlan();
+    design_.numbered_.clear();
+    design_.SetSelection({});
+    design_.fileName_.clear();
+    design_.ResetHistory();
+    design_.Notify(kChangeRoom | kChangeElements | kChangeTiles | kChangePlanTransform | kChangeSelection);
+    return OperationResult::Done();
+}
+
+OperationResult DesignController::SetBands(int wall, int tiled, int decor) {
+    TWallSegment* segment = wall >= 0 && wall < design_.WallCount()
+                                ? design_.Scene().Walls()->SegmentAt(static_cast<unsigned>(wall))
+                                : nullptr;
+    if (!segment) return OperationResult::Refused("no wall " + std::to_string(wall));
+    if (tiled < 0 || decor < 0 || tiled + decor > kPaintedBandTop)
+        return OperationResult::Refused("bands must be at least 0 and together at most 2600");
+    if (segment->tiledHeight == static_cast<float>(tiled) &&
+        segment->decorHeight == static_cast<float>(decor))
+        return OperationResult::Done();
+    TObjectsManager& scene = design_.Scene();
+    std::string before = Snapshot();
+    const std::vector<int> numbering = design_.NumberingSnapshot();
+    if (scene.sceneBuilt && scene.View() && segment->sceneObject) {
+        // As the tile settings dialog does it: on the wall's band, with its tiles and single tiles.
+        TTileSettings settings;
+        SurfaceRef band{SurfaceKind::WallBand, -1, wall, std::string(kBandTiled)};
+        Select(band);
+        TTilingController tiling(scene);
+        if (tiling.TileSettingsOfSelection(settings)) {
+            settings.tiledBand = tiled;
+            settings.decorBand = decor;
+            tiling.ApplyTileSettings(settings);
+        }
+    } else {
+        segment->SetBandHeights(static_cast<float>(tiled), static_cast<float>(decor));
+    }
+    return FinishSnapshot(std::move(before), numbering, kChangeRoom | kChangeTiles);
+}
+
+// ---- Elements ----
+
+OperationResult DesignController::Place(TElementEx* placed, bool force, bool inWall,
+                                        const std::vector<TElementEx*>& order) {
+    TObjectsManager& scene = design_.Scene();
+    scene.RedrawPlan();
+    auto undo = [&](std::string why) {
+        scene.DeleteElement(placed);
+        // Adding sorted the others for drawing, which may swap equals: they go back as they were.
+        scene.SetPlacedOrder(order);
+        scene.RedrawPlan();
+        return OperationResult::Refused(std::move(why));
+    };
+    if (!placed->PlanBitmap(scene.planScale)) return undo("the element has no plan picture");
+    if (inWall) scene.AttachToWalls(placed);
+    const bool misplaced = scene.IsMisplaced(placed);
+    const bool collides =
+        PlacementKindOf(*placed) != kPlacementNoCollision && scene.CollidesWithElements(placed);
+    placed->colliding = misplaced;
+    if (!force && misplaced) return undo("misplaced");
+    if (!force && collides) return undo("collides");
+    design_.NumberNewElement(placed);
+    scene.RedrawPlan();
+    return OperationResult::Done(design_.ElementNumbers() - 1);
+}
+
+OperationResult DesignController::PlaceElement(const FreePlacement& placement) {
+    TObjectsManager& scene = design_.Scene();
+    if (!design_.HasRoom()) return OperationResult::Refused("there is no room");
+    TElement* catalogueElement =
+        scene.ElementsDatabase() ? scene.ElementsDatabase()->FindElement(placement.id) : nullptr;
+    if (!catalogueElement || !catalogueElement->BaseData())
+        return OperationResult::Refused("no element " + std::to_string(placement.id) + " in the catalogue");
+    const TElementDaneBazowe& data = *catalogueElement->BaseData();
+    if (data.placementKind == kPlacementInWall)
+        return OperationResult::Refused("a wall element (placement kind 3) stands in a wall");
+    if (!std::isfinite(placement.at.x) || !std::isfinite(placement.at.y))
+        return OperationResult::Refused("the position is not a number");
+    std::string before = Snapshot();
+    const std::vector<int> numbering = design_.NumberingSnapshot();
+    const std::vector<TElementEx*> order = PlacedOrder(scene);
+    TElementEx* placed = scene.AddElement(catalogueElement, false);
+    double px = 0, py = 0;
+    design_.Plan().ToPlan(placement.at, px, py);
+    placed->SetPlanPosition(static_cast<float>(px), static_cast<float>(py));
+    const float angle = placement.angle.value_or(0);
+    placed->SetAngle(std::isfinite(angle) ? std::fmod(std::fmod(angle, 360.0f) + 360.0f, 360.0f) : 0.0f);
+    placed->elevation = placement.elevation.value_or(data.mountingHeight);
+    if (!placement.angle) {
+        placed->PlanBitmap(scene.planScale);
+        scene.SnapToWall(placed);
+    }
+    OperationResult result = Place(placed, placement.force, false, order);
+    if (!result.Succeeded()) return result;
+    FinishSnapshot(std::move(before), numbering, kChangeElements);
+    return result;
+}
+
+OperationResult DesignController::PlaceInWall(const WallPlacement& placement) {
+    TObjectsManager& scene = design_.Scene();
+    if (!design_.HasRoom()) return OperationResult::Refused("there is no room");
+    TElement* catalogueElement =
+        scene.ElementsDatabase() ? scene.ElementsDatabase()->FindElement(placement.id) : nullptr;
+    if (!catalogueElement || !catalogueElement->BaseData())
+        return OperationResult::Refused("no element " + std::to_string(placement.id) + " in the catalogue");
+    const TElementDaneBazowe& data = *catalogueElement->BaseData();
+    if (data.placementKind != kPlacementInWall)
+        return OperationResult::Refused("only wall elements (placement kind 3) stand in a wall");
+    if (placement.wall < 0 || placement.wall >= design_.WallCount())
+        return OperationResult::Refused("no wall " + std::to_string(placement.wall));
+    TWallSegment* wall = scene.Walls()->SegmentAt(static_cast<unsigned>(placement.wall));
+    const double length = std::hypot(wall->end.x - wall->start.x, wall->end.y - wall->start.y);
+    if (!(placement.at >= 0 && placement.at <= length))
+        return OperationResult::Refused("\"at\" lies outside the wall");
+    std::string before = Snapshot();
+    const std::vector<int> numbering = design_.NumberingSnapshot();
+    const std::vector<TElementEx*> order = PlacedOrder(scene);
+    TElementEx* placed = scene.AddElement(catalogueElement, false);
+    // Across the wall: on the middle line of its thickness, turned to it.
+    const IntPoint out =
+        OutwardOffset({TruncateToInt(wall->start.x), TruncateToInt(wall->start.y)},
+                      {TruncateToInt(wall->end.x), TruncateToInt(wall->end.y)}, scene.Walls()->thickness);
+    const RoomPoint centre{
+        wall->start.x + (wall->end.x - wall->start.x) * placement.at / length + out.x / 2.0,
+        wall->start.y + (wall->end.y - wall->start.y) * placement.at / length + out.y / 2.0};
+    double px = 0, py = 0;
+    design_.Plan().ToPlan(centre, px, py);
+    placed->SetPlanPosition(static_cast<float>(px), static_cast<float>(py));
+    const int angle = TruncateToInt(360 - wall->angle);
+    placed->SetAngle(static_cast<float>(angle == 360 ? 0 : angle));
+    placed->elevation = placement.elevation.value_or(data.mountingHeight);
+    OperationResult result = Place(placed, placement.force, true, order);
+    if (!result.Succeeded()) return result;
+    FinishSnapshot(std::move(before), numbering, kChangeElements | kChangeRoom);
+    return result;
+}
+
+OperationResult DesignController::BeginElementDrag(int number) {
+    OperationResult refusal;
+    TElementEx* element = Placed(number, refusal);
+    if (!element) return refusal;
+    drag_ = std::make_unique<ElementChange>(number, ElementState::Of(*element));
+    return OperationResult::Done();
+}
+
+OperationResult DesignController::DragElementBy(int dx, int dy) {
+    if (!drag_) return OperationResult::Refused("no element is being dragged");
+    TElementEx* element = design_.Element(drag_->number_);
+    if (!element) return OperationResult::Refused("the element is gone");
+    TObjectsManager& scene = design_.Scene();
+    if (PlacementKindOf(*element) == kPlacementInWall) scene.SnapToWall(element);
+    const bool moved = scene.MoveElement(element, dx, dy);
+    element->colliding = scene.IsMisplaced(element);
+    design_.Notify(kChangeElements);
+    return moved ? OperationResult::Done() : OperationResult::Refused("collides");
+}
+
+OperationResult DesignController::EndElementDrag() {
+    if (!drag_) return OperationResult::Refused("no element is being dragged");
+    std::unique_ptr<ElementChange> step = std::move(drag_);
+    TElementEx* element = design_.Element(step->number_);
+    if (!element) return OperationResult::Refused("the element is gone");
+    if (PlacementKindOf(*element) == kPlacementInWall) design_.Scene().AttachToWalls(element);
+    step->after_ = ElementState::Of(*element);
+    if (step->after_ == step->before_) return OperationResult::Done();
+    ElementMoved(*element, true);
+    design_.Record(std::move(step));
+    design_.Notify(kChangeElements);
+    return OperationResult::Done();
+}
+
+OperationResult DesignController::MoveElement(int number, RoomPoint to) {
+    OperationResult refusal;
+    TElementEx* element = Placed(number, refusal);
+    if (!element) return refusal;
+    if (!std::isfinite(to.x) || !std::isfinite(to.y))
+        return OperationResult::Refused("the position is not a number");
+    if (!element->PositionSet()) return OperationResult::Refused("the element has no position");
+    TObjectsManager& scene = design_.Scene();
+    double px = 0, py = 0;
+    design_.Plan().ToPlan(to, px, py);
+    const double dx = std::round(px - element->x), dy = std::round(py - element->y);
+    if (std::abs(dx) > 1e6 || std::abs(dy) > 1e6) return OperationResult::Refused("misplaced");
+    const ElementState before = ElementState::Of(*element);
+    if (PlacementKindOf(*element) == kPlacementInWall) scene.SnapToWall(element);
+    const bool collidedBefore = CollidesAtAll(scene, *element);
+    const bool moved = scene.MoveElement(element, static_cast<int>(dx), static_cast<int>(dy));
+    const bool misplaced = scene.IsMisplaced(element);
+    // The plan's moves test each axis of a small step; a move in one go is also tested where it
+    // ends, so that it cannot jump over or onto another element.
+    const bool collides = !moved || (!collidedBefore && CollidesAtAll(scene, *element));
+    if (collides || misplaced) {
+        ApplyState(*element, before);
+        return OperationResult::Refused(misplaced ? "misplaced" : "collides");
+    }
+    auto step = std::make_unique<ElementChange>(number, before);
+    step->after_ = ElementState::Of(*element);
+    ElementMoved(*element, true);
+    design_.Record(std::move(step));
+    design_.Notify(kChangeElements);
+    return OperationResult::Done();
+}
+
+OperationResult DesignController::TurnElement(int number, bool keepIfMisplaced) {
+    OperationResult refusal;
+    TElementEx* element = Placed(number, refusal);
+    if (!element) return refusal;
+    if (PlacementKindOf(*element) == kPlacementInWall)
+        return OperationResult::Refused("doors and windows turn with their wall");
+    TObjectsManager& scene = design_.Scene();
+    const ElementState before = ElementState::Of(*element);
+    element->SetAngle(element->angle + kTurnStep);
+    element->PlanBitmap(scene.planScale);
+    const bool misplaced = scene.IsMisplaced(element);
+    if (misplaced && !keepIfMisplaced) {
+        ApplyState(*element, before);
+        element->PlanBitmap(scene.planScale);
+        return OperationResult::Refused("misplaced");
+    }
+    element->colliding = misplaced;
+    auto step = std::make_unique<ElementChange>(number, before);
+    step->after_ = ElementState::Of(*element);
+    ElementMoved(*element, false);
+    design_.Record(std::move(step));
+    design_.Notify(kChangeElements);
+    return OperationResult::Done();
+}
+
+OperationResult DesignController::RaiseElement(int number) {
+    OperationResult refusal;
+    TElementEx* element = Placed(number, refusal);
+    if (!element) return refusal;
+    auto step = std::make_unique<ElementChange>(number, ElementState::Of(*element));
+    element->elevation += kRaiseStep;
+    step->after_ = ElementState::Of(*element);
+    ElementMoved(*element, true);
+    design_.Record(std::move(step));
+    design_.Notify(kChangeElements);
+    return OperationResult::Done();
+}
+
+OperationResult DesignController::LowerElement(int number) {
+    OperationResult refusal;
+    TElementEx* element = Placed(number, refusal);
+    if (!element) return refusal;
+    if (element->elevation <= 0) return OperationResult::Refused("already on the floor");
+    auto step = std::make_unique<ElementChange>(number, ElementState::Of(*element));
+    element->elevation = std::max(0.0f, element->elevation - kRaiseStep);
+    step->after_ = ElementState::Of(*element);
+    ElementMoved(*element, true);
+    design_.Record(std::move(step));
+    design_.Notify(kChangeElements);
+    return OperationResult::Done();
+}
+
+OperationResult DesignController::DeleteElement(int number) {
+    OperationResult refusal;
+    TElementEx* element = Placed(number, refusal);
+    if (!element) return refusal;
+    TObjectsManager& scene = design_.Scene();
+    std::string before = Snapshot();
+    const std::vector<int> numbering = design_.NumberingSnapshot();
+    const bool inWall = PlacementKindOf(*element) == kPlacementInWall;
+    if (drag_ && drag_->number_ == number) drag_.reset();
+    scene.DeleteElement(element);
+    design_.ForgetElement(element);
+    unsigned changes = kChangeElements;
+    if (design_.Selection().element == number) {
+        design_.SetSelection({});
+        changes |= kChangeSelection;
+    }
+    // A wall loses the opening the element cut.
+    if (inWall && scene.sceneBuilt) scene.BuildScene();
+    scene.RedrawPlan();
+    return FinishSnapshot(std::move(before), numbering, changes | (inWall ? kChangeRoom : 0u));
+}
+
+// ---- Selection ----
+
+OperationResult DesignController::Select(const SurfaceRef& selection) {
+    TObjectsManager& scene = design_.Scene();
+    TMyOpenGL* view = scene.View();
+    TObject3D* object = nullptr;
+    int layer = -1;
+    switch (selection.kind) {
+        case SurfaceKind::None:
+            break;
+        case SurfaceKind::Element:
+        case SurfaceKind::ElementLayer: {
+            TElementEx* element = design_.Element(selection.element);
+            if (!element) return OperationResult::Refused("no element " + std::to_string(selection.element));
+            object = element->sceneObject;
+            if (object && selection.kind == SurfaceKind::ElementLayer)
+                layer = object->FindLayer(selection.layer);
+            break;
+        }
+        case SurfaceKind::WallBand: {
+            if (selection.wall < 0 || selection.wall >= design_.WallCount())
+                return OperationResult::Refused("no wall " + std::to_string(selection.wall));
+            object = scene.Walls()->SegmentAt(static_cast<unsigned>(selection.wall))->sceneObject;
+            if (object) layer = object->FindLayer(selection.layer);
+            break;
+        }
+        case SurfaceKind::Floor:
+            object = scene.floorObject;
+            if (object)
+                layer =
+                    object->FindLayer(selection.layer.empty() ? std::string(kFloorName) : selection.layer);
+            break;
+    }
+    scene.Select(
+        design_.Element(selection.kind == SurfaceKind::Element || selection.kind == SurfaceKind::ElementLayer
+                            ? selection.element
+                            : -1));
+    if (view) {
+        view->selectedBase = object ? object->firstPickName : -1;
+        view->selectedLayer = object ? layer : -1;
+        view->InvalidateLists();
+    }
+    design_.SetSelection(selection);
+    design_.Notify(kChangeSelection);
+    return OperationResult::Done();
+}
+
+SurfaceRef DesignController::SelectionOfView() const {
+    TObjectsManager& scene = design_.Scene();
+    TMyOpenGL* view = scene.View();
+    TObject3D* object = view && view->selectedBase >= 0 ? view->FindObject(view->selectedBase) : nullptr;
+    if (!object) return {};
+    const TObject3DLayer* layer = object->Layer(view->selectedLayer);
+    const std::string layerName = layer ? layer->Name() : std::string();
+    if (TWallSegment* segment = scene.WallOfObject(object))
+        return {SurfaceKind::WallBand, -1, scene.Walls()->IndexOf(segment), layerName};
+    if (object == scene.floorObject) return {SurfaceKind::Floor, -1, -1, layerName};
+    if (TElementEx* element = scene.ElementOfObject(object))
+        return {layer ? SurfaceKind::ElementLayer : SurfaceKind::Element, design_.NumberOf(element), -1,
+                layerName};
+    return {};
+}
+
+// ---- Tiles ----
+
+OperationResult DesignController::LayTile(const TileLaying& laying) {
+    TObjectsManager& scene = design_.Scene();
+    if (!laying.tile) return OperationResult::Refused("no tile");
+    if (laying.rotation % 90 != 0 || laying.rotation < 0 || laying.rotation > 270)
+        return OperationResult::Refused("rotation must be 0, 90, 180 or 270");
+    if (laying.grout < 0 || laying.grout > 6 || laying.grout % 2 != 0)
+        return OperationResult::Refused("grout must be 0, 2, 4 or 6");
+    if (!scene.sceneBuilt) scene.BuildScene();
+    TObject3D* object = nullptr;
+    std::string band;
+    if (laying.surface.kind == SurfaceKind::Floor) {
+        band = std::string(kFloorName);
+        object = scene.floorObject;
+        if (!object || object->FindLayer(band) < 0) return OperationResult::Refused("the room has no floor");
+    } else if (laying.surface.kind == SurfaceKind::WallBand) {
+        if (laying.surface.wall < 0 || laying.surface.wall >= design_.WallCount())
+            return OperationResult::Refused("no wall " + std::to_string(laying.surface.wall));
+        band = BandName(laying.surface.layer);
+        if (band.empty()) return OperationResult::Refused("no band " + laying.surface.layer);
+        object = scene.Walls()->SegmentAt(static_cast<unsigned>(laying.surface.wall))->sceneObject;
+        if (!object || object->FindLayer(band) < 0)
+            return OperationResult::Refused("the wall has no band " + band);
+    } else {
+        return OperationResult::Refused("tiles go on a wall band or the floor");
+    }
+    TTilingController tiling(scene);
+    TTextureManager* manager = tiling.TextureManager();
+    if (!manager) return OperationResult::Failed("tiles need OpenGL");
+    const TileBaseFlags flags = BaseFlagsFor(band);
+    TTileTexture* texture = laying.tile->Texture(manager, laying.rotation, laying.grout, laying.groutColour,
+                                                 flags.turn90, flags.mirrorHorizontally, false);
+    if (!texture) return OperationResult::Failed("the tile's picture cannot be had");
+    std::string before = Snapshot();
+    const std::vector<int> numbering = design_.NumberingSnapshot();
+    const int layerIndex = object->FindLayer(band);
+    tiling.ApplyTileToLayer(object, laying.tile, layerIndex, texture);
+    if (!tiling.registry.FindSurfaceTile(tiling.KeyOf(object, object->layers[layerIndex].get()), band))
+        return OperationResult::Failed("the tile was not laid");
+    return FinishSnapshot(std::move(before), numbering, kChangeTiles);
+}
+
+OperationResult DesignController::LaySingleTile(const CellRef& cell, TTile* tile) {
+    TObjectsManager& scene = design_.Scene();
+    if (!tile) return OperationResult::Refused("no tile");
+    if (cell.wall < 0 || cell.wall >= design_.WallCount())
+        return OperationResult::Refused("no wall " + std::to_string(cell.wall));
+    const std::string band = BandName(cell.band);
+    if (band.empty()) return OperationResult::Refused("no band " + cell.band);
+    if (!scene.sceneBuilt) scene.BuildScene();
+    TWallSegment* wall = scene.Walls()->SegmentAt(static_cast<unsigned>(cell.wall));
+    TTilingController tiling(scene);
+    if (!tiling.registry.FindSurfaceTile(wall, band))
+        return OperationResult::Refused("the band has no tile laid");
+    TVirtualGridCreator* creator = wall->GridCreator(band);
+    if (!creator || cell.row < 0 || cell.column < 0 || cell.row >= creator->RowCount() ||
+        cell.column >= creator->ColumnCount())
+        return OperationResult::Refused("no such cell in the band");
+    std::string before = Snapshot();
+    const std::vector<int> numbering = design_.NumberingSnapshot();
+    // A tile already on the cell makes way.
+    for (TTileObject3DLayer* layer = tiling.list.NextOfCreator(nullptr, creator); layer;
+         layer = tiling.list.NextOfCreator(layer, creator)) {
+        const TTileLayer3DListIdData* record = tiling.list.FindIdData(layer);
+        if (record && record->row == cell.row && record->column == cell.column) {
+            if (wall->sceneObject) wall->sceneObject->RemoveLayer(layer);
+            tiling.list.Remove(layer);
+            break;
+        }
+    }
+    // Laid as a project's single tiles are: on its cell, in the band's variant.
+    auto item = std::make_unique<TLoadedTileTextureListItem>();
+    item->kind = 3;
+    item->index = cell.wall;
+    item->name = band;
+    item->tileName = tile->name;
+    item->tile = tile;
+    item->row = cell.row;
+    item->column = cell.column;
+    auto pending = std::move(scene.loadedTiles);
+    scene.loadedTiles = std::make_unique<TLoadedTileTextureListManager>();
+    scene.loadedTiles->push_back(std::move(item));
+    tiling.RestoreSingleTiles(*wall);
+    scene.loadedTiles = std::move(pending);
+    bool laid = false;
+    for (TTileObject3DLayer* layer = tiling.list.NextOfCreator(nullptr, creator); layer;
+         layer = tiling.list.NextOfCreator(layer, creator)) {
+        const TTileLayer3DListIdData* record = tiling.list.FindIdData(layer);
+        laid = laid ||
+               (record && record->row == cell.row && record->column == cell.column && layer->tile == tile);
+    }
+    if (!laid) {
+        RestoreSnapshot(before, numbering);
+        return OperationResult::Refused("cannot be laid there (an opening or outside the wall)");
+    }
+    if (TMyOpenGL* view = scene.View()) view->InvalidateLists();
+    return FinishSnapshot(std::move(before), numbering, kChangeTiles);
+}
+
+OperationResult DesignController::RemoveSingleTile(const CellRef& cell) {
+    TObjectsManager& scene = design_.Scene();
+    if (cell.wall < 0 || cell.wall >= design_.WallCount())
+        return OperationResult::Refused("no wall " + std::to_string(cell.wall));
+    const std::string band = BandName(cell.band);
+    if (band.empty()) return OperationResult::Refused("no band " + cell.band);
+    if (!scene.sceneBuilt) scene.BuildScene();
+    TWallSegment* wall = scene.Walls()->SegmentAt(static_cast<unsigned>(cell.wall));
+    TVirtualGridCreator* creator = wall->GridCreator(band);
+    TTilingController tiling(scene);
+    for (TTileObject3DLayer* layer = creator ? tiling.list.NextOfCreator(nullptr, creator) : nullptr; layer;
+         layer = tiling.list.NextOfCreator(layer, creator)) {
+        const TTileLayer3DListIdData* record = tiling.list.FindIdData(layer);
+        if (!record || record->row != cell.row || record->column != cell.column) continue;
+        std::string before = Snapshot();
+        const std::vector<int> numbering = design_.NumberingSnapshot();
+        if (wall->sceneObject) wall->sceneObject->RemoveLayer(layer);
+        tiling.list.Remove(layer);
+        if (TMyOpenGL* view = scene.View()) view->InvalidateLists();
+        return FinishSnapshot(std::move(before), numbering, kChangeTiles);
+    }
+    return OperationResult::Refused("no single tile on that cell");
+}
+
+bool DesignController::TileSettingsOf(const SurfaceRef& surface, TTileSettings& settings) {
+    if (!Select(surface).Succeeded()) return false;
+    return TTilingController(design_.Scene()).TileSettingsOfSelection(settings);
+}
+
+OperationResult DesignController::ApplyTileSettings(const SurfaceRef& surface,
+                                                    const TTileSettings& settings) {
+    if (settings.wall && (settings.tiledBand < 0 || settings.decorBand < 0 ||
+                          settings.tiledBand + settings.decorBand > kPaintedBandTop))
+        return OperationResult::Refused("bands must be at least 0 and together at most 2600");
+    if (settings.groutWidth < 0 || settings.groutWidth > 6 || settings.groutWidth % 2 != 0)
+        return OperationResult::Refused("grout must be 0, 2, 4 or 6");
+    TObjectsManager& scene = design_.Scene();
+    if (!scene.View()) return OperationResult::Failed("tile settings need the 3D view");
+    if (!scene.sceneBuilt) scene.BuildScene();
+    OperationResult selected = Select(surface);
+    if (!selected.Succeeded()) return selected;
+    std::string before = Snapshot();
+    const std::vector<int> numbering = design_.NumberingSnapshot();
+    if (!TTilingController(scene).ApplyTileSettings(settings))
+        return OperationResult::Refused("nothing selected");
+    design_.SetSelection(SelectionOfView());
+    return FinishSnapshot(std::move(before), numbering, kChangeTiles | kChangeRoom);
+}
+
+OperationResult DesignController::SetReflectionFactor(float factor) {
+    if (!(factor >= 0 && factor <= 1)) return OperationResult::Refused("must lie from 0 to 1");
+    TObjectsManager& scene = design_.Scene();
+    if (scene.ReflectionFactor() == factor) return OperationResult::Done();
+    std::string before = Snapshot();
+    const std::vector<int> numbering = design_.NumberingSnapshot();
+    scene.SetReflectionFactor(factor);
+    if (TMyOpenGL* view = scene.View()) view->Redraw();
+    return FinishSnapshot(std::move(before), numbering, 0);
+}
+
+// ---- Files and pictures ----
+
+OperationResult DesignController::LoadProject(const std::string& path, bool ignoreCatalogueVersion) {
+    TObjectsManager& scene = design_.Scene();
+    drag_.reset();
+    const bool ignore = scene.ignoreDatabaseVersion;
+    scene.ignoreDatabaseVersion = ignoreCatalogueVersion;
+    const int code = LoadProjectFile(scene, path);
+    scene.ignoreDatabaseVersion = ignore;
+    if (code < 0) {
+        switch (code) {
+            case kProjectFromNewerProgram:
+                return OperationResult::Failed(Text(22) + ".\n" + Text(23), code);
+            case kProjectOtherCatalogue:
+                return OperationResult::Failed(Text(24) + "\r\n" + Text(138), code);
+            default:
+                return OperationResult::Failed(Text(22) + ".\n" + Text(25), code);
+        }
+    }
+    design_.NumberAllElements();
+    design_.SetSelection({});
+    design_.fileName_ = path;
+    design_.ResetHistory();
+    design_.Notify(kChangeRoom | kChangeElements | kChangeTiles | kChangePlanTransform | kChangeSelection);
+    return OperationResult::Done(code);
+}
+
+OperationResult DesignController::SaveProject(const std::string& path) {
+    TObjectsManager& scene = design_.Scene();
+    TElementEx* selected = scene.Selected();
+    // The thumbnail shows the plan without a selection.
+    scene.DeselectAll();
+    scene.RedrawPlan();
+    if (!scene.sceneBuilt) scene.BuildScene();
+    JpegImage thumbnail;
+    if (scene.Plan() && MakeProjectThumbnail(scene.Plan()->BackBuffer(), thumbnail))
+        scene.thumbnail = &thumbnail;
+    std::string error;
+    const bool saved = SaveProjectFile(scene, path, &error);
+    scene.thumbnail = nullptr;
+    if (selected) scene.Select(selected);
+    scene.RedrawPlan();
+    if (!saved) return OperationResult::Failed(Text(19), 0);
+    design_.fileName_ = path;
+    design_.MarkSaved();
+    return OperationResult::Done();
+}
+
+OperationResult DesignController::CapturePlan(Bitmap& picture) {
+    TObjectsManager& scene = design_.Scene();
+    if (!scene.Plan()) return OperationResult::Failed("there is no plan");
+    scene.RedrawPlan();
+    picture = scene.Plan()->BackBuffer().ToBitmap();
+    return OperationResult::Done();
+}
+
+OperationResult DesignController::Capture3D(JpegImage& picture, int quality) {
+    TObjectsManager& scene = design_.Scene();
+    TMyOpenGL* view = scene.View();
+    if (!view) return OperationResult::Failed("there is no 3D view");
+    if (!scene.sceneBuilt) scene.BuildScene();
+    std::unique_ptr<JpegImage> captured = view->Capture(quality);
+    if (!captured || captured->IsEmpty()) return OperationResult::Failed("the 3D view cannot be pictured");
+    picture = std::move(*captured);
+    return OperationResult::Done();
+}
+
+// ---- Drawing ----
+
+void DesignController::RedrawPlan() {
+    TObjectsManager& scene = design_.Scene();
+    const PlanTransform before = design_.Plan();
+    scene.RedrawPlan();
+    const PlanTransform after = design_.Plan();
+    if (before.scale != after.scale || before.offsetX != after.offsetX || before.offsetY != after.offsetY)
+        design_.Notify(kChangePlanTransform);
+}
+
+void DesignController::Build3D(bool centreCamera) {
+    TObjectsManager& scene = design_.Scene();
+    if (centreCamera) scene.CentreCamera();
+    scene.BuildScene();
+}
+
+// ---- Undo ----
+
+OperationResult DesignController::Undo() {
+    if (!design_.CanUndo()) return OperationResult::Refused("nothing to undo");
+    drag_.reset();
+    const bool wasUnsaved = design_.Unsaved();
+    UndoStep& step = *design_.undo_[static_cast<std::size_t>(--design_.undoDone_)];
+    step.Undo(*this);
+    design_.Scene().RedrawPlan();
+    design_.Notify(step.Changes());
+    for (DesignObserver* observer : std::vector<DesignObserver*>(design_.observers_)) {
+        observer->UndoChanged(design_.CanUndo(), design_.CanRedo());
+        if (wasUnsaved != design_.Unsaved()) observer->UnsavedChanged(design_.Unsaved());
+    }
+    return OperationResult::Done();
+}
+
+OperationResult DesignController::Redo() {
+    if (!design_.CanRedo()) return OperationResult::Refused("nothing to redo");
+    drag_.reset();
+    const bool wasUnsaved = design_.Unsaved();
+    UndoStep& step = *design_.undo_[static_cast<std::size_t>(design_.undoDone_++)];
+    step.Redo(*this);
+    design_.Scene().RedrawPlan();
+    design_.Notify(step.Changes());
+    for (DesignObserver* observer : std::vector<DesignObserver*>(design_.observers_)) {
+        observer->UndoChanged(design_.CanUndo(), design_.CanRedo());
+        if (wasUnsaved != design_.Unsaved()) observer->UnsavedChanged(design_.Unsaved());
+    }
+    return OperationResult::Done();
+}
+
+}  // namespace ardelio

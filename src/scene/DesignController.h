@@ -1,0 +1,182 @@
+#pragma once
+// Every operation a user can do on a design, in model terms: room millimetres, catalogue IDs and
+// tiles, element numbers, walls and surface references. The window turns pixels and keys into
+// these calls, the command-line tool turns a script into them; both show what comes back. Each
+// operation that changes the design is one undo step and tells the design's observers.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Bitmap.h"
+#include "platform/Jpeg.h"
+#include "scene/Design.h"
+
+namespace ardelio {
+
+class TParametryBaz;
+class TTile;
+
+struct OperationResult {
+    enum class Kind { Done, Refused, Failed };
+    Kind kind = Kind::Done;
+    // Refused: why, in a few words ("collides"); Failed: the text the window shows.
+    std::string reason;
+    // What a project load gave (its result code), or the number of a placed element.
+    int value = 0;
+
+    bool Succeeded() const { return kind == Kind::Done; }
+    static OperationResult Done(int value = 0) { return {Kind::Done, {}, value}; }
+    static OperationResult Refused(std::string why) { return {Kind::Refused, std::move(why), 0}; }
+    static OperationResult Failed(std::string text, int value = 0) {
+        return {Kind::Failed, std::move(text), value};
+    }
+};
+
+// A free element: its centre in the room, its plan angle (turned to face its nearest wall when
+// none is given) and its elevation (the catalogue's mounting height when none is given).
+struct FreePlacement {
+    int id = 0;
+    RoomPoint at;
+    std::optional<float> angle;
+    std::optional<float> elevation;
+    bool force = false;  // placed even where it is misplaced or collides
+};
+
+// A door or window: across the wall, its centre `at` millimetres along the wall's inner line.
+struct WallPlacement {
+    int id = 0;
+    int wall = 0;
+    double at = 0;
+    std::optional<float> elevation;
+    bool force = false;
+};
+
+// A tile over a whole wall band or floor layer.
+struct TileLaying {
+    SurfaceRef surface;  // WallBand or Floor
+    TTile* tile = nullptr;
+    int rotation = 0;  // 0, 90, 180, 270
+    int grout = 0;     // 0, 2, 4, 6
+    Colour groutColour = colours::White;
+};
+
+// One cell of a wall band's grid.
+struct CellRef {
+    int wall = 0;
+    std::string band;
+    int row = 0;
+    int column = 0;
+};
+
+class DesignController {
+public:
+    // Elevation steps of raising and lowering.
+    static constexpr float kRaiseStep = 100;
+    // A turn on the plan.
+    static constexpr float kTurnStep = 15;
+
+    explicit DesignController(Design& design);
+    ~DesignController();
+    Design& design() { return design_; }
+
+    // ---- Catalogue ----
+
+    // The elements catalogue of the database entry becomes the design's (placed elements keep
+    // the one they came from); failed with the catalogue's load error.
+    OperationResult UseElementsCatalogue(TParametryBaz* entry);
+
+    // ---- Room ----
+
+    // A room of one of the editor's shapes from its five entries in centimetres; the design
+    // starts anew (no elements, tiles or history).
+    OperationResult NewRoom(int shape, const std::array<int, 5>& centimetres);
+    // The editor's default entries of a shape (zeros for an unknown one).
+    static std::array<int, 5> ShapeDefaults(int shape);
+    // A wall's tiled and decor bands in millimetres (the painted band takes the rest).
+    OperationResult SetBands(int wall, int tiled, int decor);
+
+    // ---- Elements ----
+
+    OperationResult PlaceElement(const FreePlacement& placement);
+    OperationResult PlaceInWall(const WallPlacement& placement);
+    // Moves the element's centre to the point under the collision rules; refused (and left where
+    // it was) when it cannot get there.
+    OperationResult MoveElement(int number, RoomPoint to);
+    // A drag of a placed element on the plan: one undo step from begin to end. Moves follow the
+    // rules of a plan drag (sliding along what blocks); the element may be left colliding.
+    OperationResult BeginElementDrag(int number);
+    OperationResult DragElementBy(int dxPixels, int dyPixels);
+    OperationResult EndElementDrag();
+    // +15° on the plan; refused for doors and windows, and when the turned element would be
+    // misplaced unless keepIfMisplaced (it is then marked colliding).
+    OperationResult TurnElement(int number, bool keepIfMisplaced = false);
+    OperationResult RaiseElement(int number);
+    OperationResult LowerElement(int number);
+    OperationResult DeleteElement(int number);
+
+    // ---- Selection ----
+
+    OperationResult Select(const SurfaceRef& selection);
+    // After the view picked: what it selected as a reference.
+    SurfaceRef SelectionOfView() const;
+
+    // ---- Tiles ----
+
+    OperationResult LayTile(const TileLaying& laying);
+    // The tile on a cell of a band that has a tile laid; an existing single tile is replaced.
+    OperationResult LaySingleTile(const CellRef& cell, TTile* tile);
+    OperationResult RemoveSingleTile(const CellRef& cell);
+    // The tile settings dialog's values for a wall band or the floor, and applying them.
+    bool TileSettingsOf(const SurfaceRef& surface, TTileSettings& settings);
+    OperationResult ApplyTileSettings(const SurfaceRef& surface, const TTileSettings& settings);
+    // The floor mirror's factor, 0 to 1.
+    OperationResult SetReflectionFactor(float factor);
+
+    // ---- Files and pictures ----
+
+    // The project's result code is the result's value: −1 unreadable, −2 not a project, −3 from a
+    // newer program, −4 other elements catalogue (unless ignored), −5 damaged; n ≥ 0 loaded. A
+    // refused load leaves the design as it was.
+    OperationResult LoadProject(const std::string& path, bool ignoreCatalogueVersion = false);
+    // Saves with a thumbnail of the plan; an earlier file stays whole when it fails.
+    OperationResult SaveProject(const std::string& path);
+    OperationResult CapturePlan(Bitmap& picture);
+    OperationResult Capture3D(JpegImage& picture, int quality = 90);
+
+    // ---- Drawing ----
+
+    // The plan drawn again (positions keep their place in the room whatever the surface's size).
+    void RedrawPlan();
+    // The 3D objects made for what changed, and the view centred on the room when asked.
+    void Build3D(bool centreCamera = false);
+
+    // ---- Undo ----
+
+    OperationResult Undo();
+    OperationResult Redo();
+    // The design as it stands is where the history starts (nothing to undo, nothing unsaved).
+    void ForgetHistory() { design_.ResetHistory(); }
+
+private:
+    class ElementChange;
+    class SnapshotChange;
+    OperationResult Place(TElementEx* placed, bool force, bool inWall, const std::vector<TElementEx*>& order);
+    OperationResult FinishSnapshot(std::string before, const std::vector<int>& numbering, unsigned changes);
+    std::string Snapshot() const;
+    void RestoreSnapshot(const std::string& bytes, const std::vector<int>& numbering);
+    TElementEx* Placed(int number, OperationResult& refusal) const;
+    void ElementMoved(TElementEx& element, bool rebuild3D);
+
+    Design& design_;
+    // The element being dragged and its state when the drag began.
+    std::unique_ptr<ElementChange> drag_;
+};
+
+// The grout colours of the band dialog, in its list's order (their names are texts 98 to 108).
+const std::array<Colour, 11>& GroutColours();
+// A grout colour by its name in that list, or #RRGGBB.
+std::optional<Colour> GroutColourNamed(std::string_view name);
+
+}  // namespace ardelio

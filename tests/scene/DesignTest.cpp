@@ -1,0 +1,368 @@
+// The design and its controller: positions that keep their place in the room whatever the plan's
+// size, operations that refuse without changing anything, two designs that never meet, observers,
+// and undo and redo that give back the very same project.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "RequireGl.h"
+#include "SceneTestSupport.h"
+#include "catalogue/TilesDBLoader.h"
+#include "scene/DesignController.h"
+#include "scene/ProjectFile.h"
+
+namespace ardelio::testing {
+namespace {
+
+// Where the saved date lies: after the magic and the header text.
+constexpr std::size_t kDateAt = 4 + 14 + 4 + 15;
+
+// Where two saved projects first differ, for a readable failure.
+std::string FirstDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    const auto differ = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    if (differ.first == a.end() && differ.second == b.end()) return "none";
+    return "at byte " + std::to_string(differ.first - a.begin()) + " of " + std::to_string(a.size()) +
+           " and " + std::to_string(b.size());
+}
+
+std::vector<std::uint8_t> WithoutDate(std::vector<std::uint8_t> bytes) {
+    if (bytes.size() >= kDateAt + 8) std::fill_n(bytes.begin() + kDateAt, 8, 0);
+    return bytes;
+}
+
+class DesignTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SampleDataEnvironment::Available())
+            << "the sample catalogue was not generated (target sample-data)";
+        design = MakeDesign(databases);
+    }
+
+    std::unique_ptr<Design> MakeDesign(TListaBaz& list, int planWidth = 1000, int planHeight = 800) {
+        auto made = std::make_unique<Design>(DesignServices{&list, &TTilesDBLoader::Instance()});
+        DesignController controller(*made);
+        EXPECT_TRUE(controller.UseElementsCatalogue(AddDefaultDatabaseEntry(list)).Succeeded());
+        EXPECT_TRUE(UseOffscreenPlan(made->Scene(), planWidth, planHeight));
+        EXPECT_TRUE(controller.NewRoom(0, {450, 450, 0, 0, 0}).Succeeded());
+        return made;
+    }
+
+    // The first catalogue element of that placement kind (standing on the floor for kind 0).
+    int IdOfKind(int kind) {
+        for (TElement* element : design->ElementsCatalogue()->Elements()) {
+            const TElementDaneBazowe& d = *element->BaseData();
+            if (d.placementKind == kind && !d.restsOnOthers && element->PlanPicture() && d.width <= 1000 &&
+                d.depth <= 1000 && (kind != 0 || d.mountingHeight == 0))
+                return d.ID;
+        }
+        ADD_FAILURE() << "no element of kind " << kind;
+        return -1;
+    }
+
+    std::vector<std::uint8_t> Saved() {
+        MemoryStream bytes;
+        EXPECT_TRUE(SaveProjectToStream(design->Scene(), &bytes));
+        return WithoutDate(bytes.Data());
+    }
+
+    // A design with one element of every placement kind (and one that rests on another).
+    void Furnish(DesignController& controller) {
+        const RoomPoint centre{150 + 2250, 150 + 2250};
+        ASSERT_TRUE(controller.PlaceElement({IdOfKind(0), {centre.x - 1200, centre.y}, 0.0f}).Succeeded());
+        ASSERT_TRUE(
+            controller.PlaceElement({IdOfKind(1), {centre.x + 1200, centre.y + 1200}, 0.0f}).Succeeded());
+        ASSERT_TRUE(controller.PlaceElement({IdOfKind(2), {centre.x, centre.y}, 0.0f}).Succeeded());
+        ASSERT_TRUE(controller.PlaceInWall({IdOfKind(3), 0, 2250}).Succeeded());
+        ASSERT_EQ(design->ElementNumbers(), 4);
+    }
+
+    TListaBaz databases;
+    std::unique_ptr<Design> design;
+};
+
+TEST_F(DesignTest, ResizingThePlanLeavesEveryElementWhereItStandsInTheRoom) {
+    DesignController controller(*design);
+    Furnish(controller);
+    std::vector<RoomPoint> before(4);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(design->ElementPosition(i, before[i]));
+    const std::vector<std::uint8_t> saved = Saved();
+    for (const auto [width, height] :
+         {std::pair{1900, 1000}, {320, 240}, {777, 1333}, {64, 64}, {1000, 800}}) {
+        ASSERT_TRUE(UseOffscreenPlan(design->Scene(), width, height));
+        controller.RedrawPlan();
+        for (int i = 0; i < 4; ++i) {
+            RoomPoint at;
+            ASSERT_TRUE(design->ElementPosition(i, at));
+            EXPECT_NEAR(at.x, before[i].x, 0.01) << "element " << i << " at " << width << "x" << height;
+            EXPECT_NEAR(at.y, before[i].y, 0.01) << "element " << i << " at " << width << "x" << height;
+        }
+    }
+    // Back at the first size the saved file reads the same positions (within a float's rounding).
+    const std::vector<std::uint8_t> again = Saved();
+    ASSERT_EQ(again.size(), saved.size());
+    auto reloaded = [&](const std::vector<std::uint8_t>& bytes) {
+        TListaBaz list;
+        auto other = MakeDesign(list);
+        MemoryStream stream(bytes);
+        EXPECT_GE(LoadProjectFromStream(other->Scene(), &stream), 4);
+        other->Scene().RedrawPlan();
+        std::vector<RoomPoint> points;
+        for (const auto& element : other->Scene().PlacedElements())
+            points.push_back(other->Plan().ToRoom(element->x, element->y));
+        return points;
+    };
+    const auto first = reloaded(saved), second = reloaded(again);
+    ASSERT_EQ(first.size(), second.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_NEAR(first[i].x, second[i].x, 0.01);
+        EXPECT_NEAR(first[i].y, second[i].y, 0.01);
+    }
+}
+
+TEST_F(DesignTest, RefusedOperationsSayWhyAndChangeNothing) {
+    DesignController controller(*design);
+    Furnish(controller);
+    const int ordinary = IdOfKind(0);
+    // A second one to move against the first.
+    ASSERT_TRUE(controller.PlaceElement({ordinary, {2400, 3900}, 0.0f}).Succeeded());
+    const std::vector<std::uint8_t> before = Saved();
+    struct Case {
+        const char* what;
+        std::function<OperationResult()> operation;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"unknown element",
+         [&] {
+             return controller.PlaceElement({999999, {1000, 1000}, 0.0f});
+         },
+         "no element 999999 in the catalogue"},
+        {"outside the floor",
+         [&] {
+             return controller.PlaceElement({ordinary, {-2000, 1000}, 0.0f});
+         },
+         "misplaced"},
+        {"onto another",
+         [&] {
+             return controller.PlaceElement({ordinary, {150 + 2250 - 1200, 2400}, 0.0f});
+         },
+         "collides"},
+        {"door off its wall",
+         [&] {
+             return controller.PlaceInWall({IdOfKind(3), 0, 99999});
+         },
+         "\"at\" lies outside the wall"},
+        {"ordinary into a wall",
+         [&] {
+             return controller.PlaceInWall({ordinary, 0, 100});
+         },
+         "only wall elements (placement kind 3) stand in a wall"},
+        {"move into another",
+         [&] {
+             return controller.MoveElement(4, {150 + 2250 - 1200, 2400});
+         },
+         "collides"},
+        {"move outside",
+         [&] {
+             return controller.MoveElement(0, {-5000, 2400});
+         },
+         "misplaced"},
+        {"turn a door", [&] { return controller.TurnElement(3); }, "doors and windows turn with their wall"},
+        {"lower on the floor", [&] { return controller.LowerElement(0); }, "already on the floor"},
+        {"no such element", [&] { return controller.DeleteElement(17); }, "no element 17"},
+        {"bands too high", [&] { return controller.SetBands(0, 2000, 700); },
+         "bands must be at least 0 and together at most 2600"},
+        {"no wall", [&] { return controller.SetBands(9, 100, 100); }, "no wall 9"},
+        {"no tile",
+         [&] {
+             return controller.LaySingleTile({0, "SCIANA_PLYTKI", 0, 0}, nullptr);
+         },
+         "no tile"},
+        {"no single tile there",
+         [&] {
+             return controller.RemoveSingleTile({0, "SCIANA_PLYTKI", 0, 0});
+         },
+         "no single tile on that cell"},
+        {"reflection", [&] { return controller.SetReflectionFactor(1.5f); }, "must lie from 0 to 1"},
+        {"undo of nothing", [&] { return controller.Undo(); }, "nothing to undo"},
+    };
+    controller.ForgetHistory();
+    for (const Case& c : cases) {
+        const OperationResult result = c.operation();
+        EXPECT_EQ(result.kind, OperationResult::Kind::Refused) << c.what;
+        EXPECT_EQ(result.reason, c.reason) << c.what;
+        EXPECT_EQ(FirstDifference(Saved(), before), "none") << c.what;
+    }
+    EXPECT_FALSE(design->Unsaved());
+    EXPECT_FALSE(design->CanUndo());
+}
+
+TEST_F(DesignTest, TwoDesignsInOneProcessDoNotAffectEachOther) {
+    TListaBaz otherList;
+    auto other = MakeDesign(otherList, 600, 400);
+    DesignController mine(*design), theirs(*other);
+    Furnish(mine);
+    ASSERT_TRUE(mine.SetReflectionFactor(0.5f).Succeeded());
+    const std::vector<std::uint8_t> before = [&] {
+        MemoryStream bytes;
+        EXPECT_TRUE(SaveProjectToStream(other->Scene(), &bytes));
+        return WithoutDate(bytes.Data());
+    }();
+    EXPECT_EQ(other->ElementNumbers(), 0);
+    EXPECT_FLOAT_EQ(other->ReflectionFactor(), kDefaultReflectionFactor);
+    EXPECT_NE(&design->Scene().TileRegistry(), &other->Scene().TileRegistry());
+    EXPECT_NE(&design->Scene().SingleTiles(), &other->Scene().SingleTiles());
+    // A new room in one leaves the other as it was.
+    ASSERT_TRUE(theirs.NewRoom(1, DesignController::ShapeDefaults(1)).Succeeded());
+    EXPECT_EQ(design->ElementNumbers(), 4);
+    EXPECT_EQ(design->WallCount(), 4);
+    EXPECT_FLOAT_EQ(design->ReflectionFactor(), 0.5f);
+    other.reset();
+    EXPECT_EQ(design->Scene().PlacedElements().size(), 4u);
+    (void)before;
+}
+
+struct Recorder : DesignObserver {
+    void RoomChanged() override { seen += "room "; }
+    void ElementsChanged() override { seen += "elements "; }
+    void SelectionChanged() override { seen += "selection "; }
+    void TilesChanged() override { seen += "tiles "; }
+    void PlanTransformChanged() override { seen += "plan "; }
+    void UnsavedChanged(bool unsaved) override { seen += unsaved ? "unsaved " : "saved "; }
+    void UndoChanged(bool, bool) override {}
+    std::string seen;
+};
+
+TEST_F(DesignTest, ObserversHearOfEveryChangeAndTheUnsavedStateFollowsTheHistory) {
+    DesignController controller(*design);
+    Recorder recorder;
+    design->Subscribe(&recorder);
+    ASSERT_TRUE(controller.PlaceElement({IdOfKind(0), {1500, 1500}, 0.0f}).Succeeded());
+    EXPECT_EQ(recorder.seen, "unsaved elements ");
+    EXPECT_TRUE(design->Unsaved());
+    recorder.seen.clear();
+    ASSERT_TRUE(controller.MoveElement(0, {1600, 1500}).Succeeded());
+    ASSERT_TRUE(controller.Undo().Succeeded());
+    ASSERT_TRUE(controller.Undo().Succeeded());
+    EXPECT_FALSE(design->Unsaved());
+    EXPECT_EQ(recorder.seen, "elements elements elements saved ");
+    recorder.seen.clear();
+    ASSERT_TRUE(controller.Select({SurfaceKind::WallBand, -1, 2, "SCIANA_PLYTKI"}).Succeeded());
+    EXPECT_EQ(recorder.seen, "selection ");
+    EXPECT_EQ(design->Selection().wall, 2);
+
+    // Saved in the middle of the history: undo and redo come back to the saved state.
+    ASSERT_TRUE(controller.Redo().Succeeded());
+    const auto path = std::filesystem::temp_directory_path() / "ardelio-design-test.npf";
+    ASSERT_TRUE(controller.SaveProject(path.string()).Succeeded());
+    EXPECT_FALSE(design->Unsaved());
+    ASSERT_TRUE(controller.Redo().Succeeded());
+    EXPECT_TRUE(design->Unsaved());
+    ASSERT_TRUE(controller.Undo().Succeeded());
+    EXPECT_FALSE(design->Unsaved());
+    // A load starts the history again.
+    EXPECT_EQ(controller.LoadProject(path.string()).value, 1);
+    EXPECT_FALSE(design->CanUndo());
+    EXPECT_FALSE(design->Unsaved());
+    EXPECT_EQ(design->FileName(), path.string());
+    std::filesystem::remove(path);
+    design->Unsubscribe(&recorder);
+}
+
+TEST_F(DesignTest, TheHistoryKeepsAtLeastAHundredSteps) {
+    DesignController controller(*design);
+    ASSERT_TRUE(controller.PlaceElement({IdOfKind(0), {1500, 1500}, 0.0f}).Succeeded());
+    controller.ForgetHistory();
+    RoomPoint start;
+    ASSERT_TRUE(design->ElementPosition(0, start));
+    for (int i = 0; i < 150; ++i)
+        ASSERT_TRUE(controller.MoveElement(0, {1500.0 + (i % 2 ? 10 : 20), 1500.0 + i}).Succeeded()) << i;
+    int undone = 0;
+    while (controller.Undo().Succeeded())
+        ++undone;
+    EXPECT_GE(undone, 100);
+    EXPECT_LE(undone, Design::kUndoLimit);
+    EXPECT_EQ(undone, 150);
+    RoomPoint back;
+    ASSERT_TRUE(design->ElementPosition(0, back));
+    EXPECT_DOUBLE_EQ(back.x, start.x);
+    EXPECT_DOUBLE_EQ(back.y, start.y);
+}
+
+// Random sequences of operations: undoing all of them gives the starting project byte for byte
+// (but the date), redoing all of them gives the end.
+TEST_F(DesignTest, UndoingARandomSequenceGivesBackTheStartAndRedoingItTheEnd) {
+    std::string whyNot;
+    const bool drawing = UseOffscreenView(design->Scene(), 320, 240, &whyNot);
+    const bool tiles =
+        drawing && (TTilesDBLoader::Instance().Manager() || TTilesDBLoader::Instance().LoadTiles());
+    DesignController controller(*design);
+    Furnish(controller);
+    controller.Build3D(true);
+    TTile* tile =
+        tiles ? TTilesDBLoader::Instance().FindTile("Bianco Classic Biała 250x400", "", "") : nullptr;
+    if (tile)
+        ASSERT_TRUE(controller.LayTile({{SurfaceKind::WallBand, -1, 1, "SCIANA_PLYTKI"}, tile}).Succeeded());
+    controller.ForgetHistory();
+
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 random(seed);
+        const std::vector<std::uint8_t> start = Saved();
+        int done = 0;
+        for (int i = 0; i < 40; ++i) {
+            const int element = static_cast<int>(random() % 4);
+            const double x = 300 + random() % 4000, y = 300 + random() % 4000;
+            OperationResult result;
+            switch (random() % (tile ? 10 : 7)) {
+                case 0:
+                    result = controller.MoveElement(element, {x, y});
+                    break;
+                case 1:
+                    result = controller.TurnElement(element);
+                    break;
+                case 2:
+                    result = controller.RaiseElement(element);
+                    break;
+                case 3:
+                    result = controller.LowerElement(element);
+                    break;
+                case 4:
+                    result = controller.PlaceElement({IdOfKind(2), {x, y}, 0.0f});
+                    break;
+                case 5:
+                    result = controller.SetBands(static_cast<int>(random() % 4), 1000 + random() % 1000, 100);
+                    break;
+                case 6:
+                    result = controller.DeleteElement(static_cast<int>(random() % design->ElementNumbers()));
+                    break;
+                case 7:
+                    result = controller.LayTile({{SurfaceKind::Floor, -1, -1, "PODLOGA"}, tile, 90, 2});
+                    break;
+                case 8:
+                    result = controller.LaySingleTile(
+                        {1, "SCIANA_PLYTKI", static_cast<int>(random() % 3), static_cast<int>(random() % 5)},
+                        tile);
+                    break;
+                default:
+                    result =
+                        controller.RemoveSingleTile({1, "SCIANA_PLYTKI", 0, static_cast<int>(random() % 5)});
+            }
+            if (result.Succeeded()) ++done;
+        }
+        ASSERT_GT(done, 5) << "seed " << seed;
+        const std::vector<std::uint8_t> end = Saved();
+        while (design->CanUndo())
+            ASSERT_TRUE(controller.Undo().Succeeded());
+        EXPECT_EQ(FirstDifference(Saved(), start), "none") << "seed " << seed;
+        while (design->CanRedo())
+            ASSERT_TRUE(controller.Redo().Succeeded());
+        EXPECT_EQ(FirstDifference(Saved(), end), "none") << "seed " << seed;
+        controller.ForgetHistory();
+    }
+    if (!drawing) ARDELIO_SKIP_WITHOUT_GL() << "the tile steps need offscreen OpenGL: " << whyNot;
+}
+
+}  // namespace
+}  // namespace ardelio::testing
