@@ -426,7 +426,11 @@ OperationResult DesignController::MoveElement(int number, RoomPoint to) {
     const bool collides = !moved || (!collidedBefore && CollidesAtAll(scene, *element));
     if (collides || misplaced) {
         ApplyState(*element, before);
-        return OperationResult::Refused(misplaced ? "misplaced" : "collides");
+        // A free element sent off the floor is misplaced, whatever stopped it on the way.
+        const Region* floor = scene.Walls()->FloorRegion();
+        const bool offFloor = PlacementKindOf(*element) != kPlacementInWall && floor &&
+                              !floor->Contains(static_cast<int>(px), static_cast<int>(py));
+        return OperationResult::Refused(misplaced || offFloor ? "misplaced" : "collides");
     }
     auto step = std::make_unique<ElementChange>(number, before);
     step->after_ = ElementState::Of(*element);

@@ -155,6 +155,53 @@ TEST_F(ProjectCliTest, AnEntryThatCannotBeDoneNamesItselfAndNothingIsSaved) {
     EXPECT_TRUE(fs::exists(Path("forced.npf")));
 }
 
+// Steps edit the design the sections made, each one operation with its undo step.
+TEST_F(ProjectCliTest, StepsEditTheDesignWithUndoAndRedo) {
+    const std::string sections =
+        R"("room": {"shape": 0, "dims": [300, 250]}, "elements": [{"id": 151, "x": 910, "y": 2290}, {"id": 193, "x": 1600, "y": 1500}])";
+    const std::string script = Path("steps.json");
+    std::ofstream(script) << "{" << sections << R"(, "steps": [
+        {"op": "move", "element": 0, "x": 1000, "y": 2290},
+        {"op": "turn", "element": 1},
+        {"op": "delete", "element": 1},
+        {"op": "undo"}, {"op": "undo"}, {"op": "redo"},
+        {"op": "raise", "element": 0}, {"op": "raise", "element": 0}, {"op": "lower", "element": 0},
+        {"op": "place", "id": 193, "x": 2500, "y": 700, "angle": 90},
+        {"op": "delete", "element": 2}, {"op": "undo"}]})";
+    const std::string project = Path("steps.npf");
+    const Outcome design = Run("design " + Quote(script) + " --out " + Quote(project));
+    ASSERT_EQ(design.code, 0) << design.err;
+    const Outcome info = Run("project info " + Quote(project));
+    EXPECT_NE(info.out.find("\nelements: 3\n"), std::string::npos) << info.out;
+    for (const char* line :
+         {" angle=0 elevation=100 Wanna", " angle=15 elevation=0 Dywanik", " angle=90 elevation=0 Dywanik"})
+        EXPECT_NE(info.out.find(line), std::string::npos) << line << " in\n" << info.out;
+
+    struct Case {
+        const char* steps;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"([{"op": "undo"}])", "steps[0]: nothing to undo"},
+        {R"([{"op": "turn", "element": 1}, {"op": "redo"}])", "steps[1]: nothing to redo"},
+        {R"([{"op": "turn", "element": 5}])", "steps[0]: no element 5"},
+        {R"([{"op": "delete", "element": 1}, {"op": "lower", "element": 1}])", "steps[1]: no element 1"},
+        {R"([{"op": "move", "element": 1, "x": 2000, "y": 1500}, {"op": "move", "element": 0, "x": 9000, "y": 2290}])",
+         "steps[1]: misplaced"},
+        {R"([{"op": "place", "id": 215, "x": 900, "y": 2290}])", "steps[0]: collides"},
+        {R"([{"op": "fly"}])", "steps[0]: no operation \"fly\""},
+        {R"([{"op": "bands", "wall": 0, "tiled": 2600, "decor": 1}])", "steps[0]: bands must be"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        std::ofstream(script) << "{" << sections << R"(, "steps": )" << c.steps << "}";
+        const Outcome outcome = Run("design " + Quote(script) + " --out " + Quote(Path("never.npf")));
+        EXPECT_EQ(outcome.code, 1);
+        EXPECT_NE(outcome.err.find(c.error), std::string::npos) << outcome.err;
+        EXPECT_FALSE(fs::exists(Path("never.npf")));
+    }
+}
+
 TEST_F(ProjectCliTest, ProjectInfoOfFilesThatDoNotLoad) {
     std::ofstream(Path("text.npf")) << "not a project";
     Outcome outcome = Run("project info " + Quote(Path("text.npf")));
