@@ -38,19 +38,9 @@ TTilesDBLoader::~TTilesDBLoader() {
     manager_.reset();
 }
 
-void TTilesDBLoader::SetBeginProgress(TTilesManager::BeginProgress callback) {
-    beginProgress_ = std::move(callback);
-    if (manager_) manager_->SetBeginProgress(beginProgress_);
-}
-
-void TTilesDBLoader::SetStepProgress(TTilesManager::StepProgress callback) {
-    stepProgress_ = std::move(callback);
-    if (manager_) manager_->SetStepProgress(stepProgress_);
-}
-
-void TTilesDBLoader::SetEndProgress(TTilesManager::EndProgress callback) {
-    endProgress_ = std::move(callback);
-    if (manager_) manager_->SetEndProgress(endProgress_);
+void TTilesDBLoader::SetProgress(Progress* progress) {
+    progress_ = progress;
+    if (manager_) manager_->SetProgress(progress_);
 }
 
 std::string TTilesDBLoader::TilesServerEndpoint() {
@@ -75,9 +65,7 @@ bool TTilesDBLoader::LoadTiles() {
     online.localFileName = "tilesorv.db";
     // Without a tile server the local catalogue is all there is.
     online.offline = online.server.empty();
-    manager->SetBeginProgress(beginProgress_);
-    manager->SetStepProgress(stepProgress_);
-    manager->SetEndProgress(endProgress_);
+    manager->SetProgress(progress_);
     if (!manager->Load()) return false;
     manager_ = std::move(manager);
     return true;

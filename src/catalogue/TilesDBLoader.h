@@ -46,9 +46,9 @@ public:
     TTilesDBLoader& operator=(const TTilesDBLoader&) = delete;
 
     // Stored and handed to the current manager and to every later one.
-    void SetBeginProgress(TTilesManager::BeginProgress callback);
-    void SetStepProgress(TTilesManager::StepProgress callback);
-    void SetEndProgress(TTilesManager::EndProgress callback);
+    // Where loads report their progress (not owned; none: nowhere), for this manager and every
+    // later one.
+    void SetProgress(Progress* progress);
 
     // Replaces the manager (and with it every tile: pointers to tiles become invalid) by a new
     // one loaded from the tile server (when the settings name one) or the local tiles folder.
@@ -89,9 +89,7 @@ private:
     std::unique_ptr<TTilesManagerCustom3> manager_;
     TTileTreeView* treeView_ = nullptr;
     std::unique_ptr<TTileLayerManagerBase> layerManager_;
-    TTilesManager::BeginProgress beginProgress_;
-    TTilesManager::StepProgress stepProgress_;
-    TTilesManager::EndProgress endProgress_;
+    Progress* progress_ = nullptr;
 };
 
 }  // namespace ardelio

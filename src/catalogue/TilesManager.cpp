@@ -141,15 +141,15 @@ TTileTree& TTilesManager::EnsureTree() {
 }
 
 void TTilesManager::CallBeginProgress(int minimum, int maximum, const std::string& text) const {
-    if (beginProgress_) beginProgress_(minimum, maximum, text);
+    if (progress_) progress_->Begin(minimum, maximum, text);
 }
 
 void TTilesManager::CallStepProgress(int position, const std::string& text) const {
-    if (stepProgress_) stepProgress_(position, text);
+    if (progress_) progress_->Step(position, text);
 }
 
 void TTilesManager::CallEndProgress(const std::string& text) const {
-    if (endProgress_) endProgress_(text);
+    if (progress_) progress_->End(text);
 }
 
 // ---- TTilesManager_DatabaseVersion1 ----

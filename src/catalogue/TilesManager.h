@@ -14,6 +14,7 @@
 
 #include "catalogue/FlatTextParser.h"
 #include "catalogue/TileTree.h"
+#include "platform/Progress.h"
 
 namespace ardelio {
 
@@ -39,10 +40,6 @@ std::optional<std::chrono::sys_days> ParseCatalogueDate(std::string_view text);
 
 class TTilesManager {
 public:
-    using BeginProgress = std::function<void(int minimum, int maximum, const std::string& text)>;
-    using StepProgress = std::function<void(int position, const std::string& text)>;
-    using EndProgress = std::function<void(const std::string& text)>;
-
     TTilesManager();
     virtual ~TTilesManager();
     TTilesManager(const TTilesManager&) = delete;
@@ -56,9 +53,8 @@ public:
     TTileTree& EnsureTree();
     FlatTextParserCustom1* Engine() const { return engine_.get(); }
 
-    void SetBeginProgress(BeginProgress callback) { beginProgress_ = std::move(callback); }
-    void SetStepProgress(StepProgress callback) { stepProgress_ = std::move(callback); }
-    void SetEndProgress(EndProgress callback) { endProgress_ = std::move(callback); }
+    // Where the load reports its progress (not owned; none: nowhere).
+    void SetProgress(Progress* progress) { progress_ = progress; }
 
 protected:
     void CallBeginProgress(int minimum, int maximum, const std::string& text) const;
@@ -69,9 +65,7 @@ protected:
     std::unique_ptr<FlatTextParserCustom1> engine_;
 
 private:
-    BeginProgress beginProgress_;
-    StepProgress stepProgress_;
-    EndProgress endProgress_;
+    Progress* progress_ = nullptr;
 };
 
 class TTilesManager_DatabaseVersion1 : public TTilesManager {

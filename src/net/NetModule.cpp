@@ -241,7 +241,15 @@ void TNetModule::OnPacket(long long count, long long total) {
     if (statusControls_) {
         const long long maximum = total > 0 ? total : bytesReceived_;
         Ui().SetMeterText(std::to_string(bytesReceived_) + "/" + std::to_string(total > 0 ? total : 0));
-        Ui().SetProgress(bytesReceived_, maximum);
+        if (progress_) {
+            const std::string meter =
+                std::to_string(bytesReceived_) + "/" + std::to_string(total > 0 ? total : 0);
+            if (maximum != shownMaximum_) {
+                progress_->Begin(0, maximum, meter);
+                shownMaximum_ = maximum;
+            }
+            progress_->Step(bytesReceived_, meter);
+        }
     }
     Ui().ProcessPendingEvents();
 }
@@ -305,7 +313,8 @@ bool TNetModule::Fetch(Caller caller, HttpClient& client, const std::string& url
     if (!ConnectIfOffline(caller)) return false;
 
     if (statusControls_) {
-        Ui().SetProgress(0, 1);
+        if (progress_) progress_->Begin(0, 1, "0/0");
+        shownMaximum_ = 1;
         Ui().SetMeterText("0/0");
     }
     transferResult_ = -1;
@@ -338,7 +347,7 @@ bool TNetModule::Fetch(Caller caller, HttpClient& client, const std::string& url
 
     if (statusControls_) {
         Ui().SetMeterText("0/0");
-        Ui().SetProgress(0, 0);
+        if (progress_) progress_->End(result.success ? "ok" : "failed");
     }
     ShowBusy(false);
 

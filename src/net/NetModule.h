@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "GlobalClasses/ByteStream.h"
+#include "platform/Progress.h"
 #include "platform/Settings.h"
 
 namespace ardelio {
@@ -74,6 +75,8 @@ public:
     void SetActiveEntryProvider(ActiveEntryProvider provider) { activeEntry_ = std::move(provider); }
     // The main window is shown: from now on the status label, meter and progress are updated.
     void AttachStatusControls();
+    // Where downloads report their progress once the status controls are attached (not owned).
+    void SetProgress(Progress* progress) { progress_ = progress; }
     // Stands in for the address watch's event: call now and then (the app's timer); refreshes
     // the status when the online state changed.
     void CheckOnlineStatus();
@@ -113,6 +116,8 @@ private:
     std::optional<bool> lastOnline_;
     bool transferring_ = false;
     bool busyShown_ = false;
+    Progress* progress_ = nullptr;
+    long long shownMaximum_ = -1;
 };
 
 // The process-wide module: null until start-up creates it.

@@ -1,7 +1,7 @@
 #pragma once
-// What model code may ask of the user interface: message boxes, the busy cursor, progress and
-// the processing of pending events. The app installs a Qt backend; the CLI and the tests use the
-// scripted one, whose answers are set beforehand.
+// What model code may ask of the user interface: message boxes, the busy cursor, the status and
+// meter texts and the processing of pending events (progress goes through platform/Progress.h). The app
+// installs a Qt backend; the CLI and the tests use the scripted one, whose answers are set beforehand.
 
 #include <functional>
 #include <memory>
@@ -23,8 +23,6 @@ public:
                                       MessageButtons buttons) = 0;
     virtual void ProcessPendingEvents() {}
     virtual void SetBusyCursor(bool /*busy*/) {}
-    // Progress of a long operation: position out of maximum (maximum 0 hides the bar).
-    virtual void SetProgress(long long /*position*/, long long /*maximum*/) {}
     // The meter label next to the progress bar, and the status label.
     virtual void SetMeterText(std::string_view /*text*/) {}
     virtual void SetStatusText(std::string_view /*text*/) {}
@@ -43,10 +41,6 @@ public:
     MessageResult ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon,
                               MessageButtons buttons) override;
     void ProcessPendingEvents() override { ++pendingEventCalls; }
-    void SetProgress(long long position, long long maximum) override {
-        progressPosition = position;
-        progressMaximum = maximum;
-    }
     void SetMeterText(std::string_view text) override { meterText = text; }
     void SetStatusText(std::string_view text) override { statusText = text; }
 
@@ -54,7 +48,6 @@ public:
     MessageResult answer = MessageResult::Yes;
     std::vector<Shown> shown;
     int pendingEventCalls = 0;
-    long long progressPosition = 0, progressMaximum = 0;
     std::string meterText, statusText;
 };
 

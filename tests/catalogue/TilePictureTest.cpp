@@ -257,9 +257,10 @@ TEST_F(TileDownloadTest, TheDatabaseComesFromTheServerAndAMissingPictureOnceThen
     const std::vector<std::uint8_t> plain = PictureJpeg(120, 60);
     Serve(kPicturesPath + "red.jpg", AsString(plain));
 
-    std::vector<std::string> begun;
+    RecordedProgress progress;
+    const std::vector<std::string>& begun = progress.begun;
     TTilesDBLoader& loader = TTilesDBLoader::Instance();
-    loader.SetBeginProgress([&](int, int, const std::string& text) { begun.push_back(text); });
+    loader.SetProgress(&progress);
     ASSERT_TRUE(loader.LoadTiles());
     EXPECT_EQ(begun.front(), "Pobieranie bazy płytek...");
     EXPECT_EQ(RequestsFor("/projektowanie/tilesorv/tilesorv.db"), 1);
@@ -298,9 +299,10 @@ TEST_F(TileDownloadTest, AFailedDatabaseDownloadKeepsTheLocalDatabase) {
     WriteDatabase(Table("t_collections", {Collection("1", "0", "Local")}) +
                   Table("tiles", {TileRow("1", "t")}));
     const std::string before = ReadFile(TilesFolder() + "tilesorv.db");
-    std::vector<std::string> ended;
+    RecordedProgress progress;
+    const std::vector<std::string>& ended = progress.ended;
     TTilesDBLoader& loader = TTilesDBLoader::Instance();
-    loader.SetEndProgress([&](const std::string& text) { ended.push_back(text); });
+    loader.SetProgress(&progress);
     ASSERT_TRUE(loader.LoadTiles());  // the server has no database
     EXPECT_EQ(RequestsFor("/projektowanie/tilesorv/tilesorv.db"), 1);
     EXPECT_EQ(loader.Tree()->ChildAt(0)->Name(), "Local");

@@ -197,10 +197,11 @@ TEST_F(TileTreeTest, OnlyTheFirstDatabaseFileIsLoaded) {
 }
 
 TEST_F(TileTreeTest, WithoutAUsableDatabaseTheLoadFailsAndTellsTheStatusWindow) {
-    std::vector<std::string> begun, ended;
+    RecordedProgress progress;
+    const std::vector<std::string>& begun = progress.begun;
+    const std::vector<std::string>& ended = progress.ended;
     TTilesDBLoader& loader = TTilesDBLoader::Instance();
-    loader.SetBeginProgress([&](int, int, const std::string& text) { begun.push_back(text); });
-    loader.SetEndProgress([&](const std::string& text) { ended.push_back(text); });
+    loader.SetProgress(&progress);
 
     EXPECT_FALSE(loader.LoadTiles());  // no *.db file
     EXPECT_EQ(loader.Tree(), nullptr);
@@ -220,9 +221,9 @@ TEST_F(TileTreeTest, WithoutAUsableDatabaseTheLoadFailsAndTellsTheStatusWindow) 
 TEST_F(TileTreeTest, ACollectionIdThatIsNoWholeNumberStopsTheLoadWithAClearError) {
     WriteDatabase(Table("t_collections", {Collection("1", "0", "Top"), Collection("x1", "1", "Broken")}) +
                   Table("tiles", {TileRow("1", "t")}));
-    std::string ended;
+    RecordedProgress progress;
     TTilesDBLoader& loader = TTilesDBLoader::Instance();
-    loader.SetEndProgress([&](const std::string& text) { ended = text; });
+    loader.SetProgress(&progress);
     try {
         loader.LoadTiles();
         FAIL() << "the load went through";
@@ -231,7 +232,8 @@ TEST_F(TileTreeTest, ACollectionIdThatIsNoWholeNumberStopsTheLoadWithAClearError
     }
     EXPECT_EQ(loader.Manager(), nullptr);
     EXPECT_EQ(loader.Tree(), nullptr);
-    EXPECT_EQ(ended, "Baza płytek nie została załadowana!");
+    ASSERT_FALSE(progress.ended.empty());
+    EXPECT_EQ(progress.ended.back(), "Baza płytek nie została załadowana!");
     // At the top level the same text counts as 0 (no row names 0 as its parent here).
     WriteDatabase(Table("t_collections", {Collection("x1", "-1", "Top")}) +
                   Table("tiles", {TileRow("0", "t")}));

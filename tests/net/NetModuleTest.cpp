@@ -192,13 +192,19 @@ TEST_F(NetModuleTest, SlowTrickleSucceedsAndReportsProgress) {
     const std::string body = Body(4000);
     Serve("slow.bin", body);
     module->AttachStatusControls();
+    RecordedProgress progress;
+    module->SetProgress(&progress);
     EXPECT_EQ(ui->statusText, Text(43) + ": Online ()");
     const int before = ui->pendingEventCalls;
     ASSERT_TRUE(module->DownloadFrom(server.Host(), "/trickle/slow.bin", Local("slow.bin")));
     EXPECT_EQ(ReadFile(Local("slow.bin")), body);
     EXPECT_GE(ui->pendingEventCalls - before, 10);  // one per piece
     EXPECT_EQ(ui->meterText, "0/0");
-    EXPECT_EQ(ui->progressMaximum, 0);  // hidden again
+    EXPECT_EQ(progress.maximum, 4000);
+    EXPECT_EQ(progress.position, 4000);
+    EXPECT_GE(progress.steps, 10);
+    EXPECT_EQ(progress.ended, std::vector<std::string>{"ok"});  // hidden again
+    module->SetProgress(nullptr);
 }
 
 TEST_F(NetModuleTest, LocalOnlyEntryReturnsFalseWithoutTouchingTheFile) {

@@ -144,14 +144,11 @@ TEST(UiHooks, ScriptedHooksAnswerAndRecord) {
     EXPECT_EQ(Ui().ShowMessage("Czy na pewno?", "UWAGA", MessageIcon::Question, MessageButtons::YesNo),
               MessageResult::No);
     Ui().ProcessPendingEvents();
-    Ui().SetProgress(3, 10);
     Ui().SetMeterText("Pobieranie");
     ASSERT_EQ(hooks->shown.size(), 2u);
     EXPECT_EQ(hooks->shown[0].text, "Plik jest uszkodzony !");
     EXPECT_EQ(hooks->shown[1].icon, MessageIcon::Question);
     EXPECT_EQ(hooks->pendingEventCalls, 1);
-    EXPECT_EQ(hooks->progressPosition, 3);
-    EXPECT_EQ(hooks->progressMaximum, 10);
     EXPECT_EQ(hooks->meterText, "Pobieranie");
 
     // Installing nothing restores a default that answers Yes.
