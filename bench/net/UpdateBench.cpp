@@ -3,7 +3,7 @@
 // A first update into an empty data root and an unchanged second one (both databases fetched,
 // checked and loaded, in this process), each against curl fetching the same two files in the
 // same run. Goals: at most 1.5 and 0.2 times curl. The same updates run as ardelio-cli processes
-// are shown beside them.
+// are shown beside them, with what starting ardelio-cli alone costs.
 
 #include <benchmark/benchmark.h>
 
@@ -132,6 +132,13 @@ void BM_UnchangedUpdateCli(benchmark::State& state) {
             return state.SkipWithError("update failed");
 }
 
+// What starting the program costs before it does anything.
+void BM_CliStart(benchmark::State& state) {
+    for (auto _ : state)
+        if (testing::RunProgram({kCli, "--version"}, {}).exitCode != 0)
+            return state.SkipWithError("no ardelio-cli");
+}
+
 BENCHMARK(BM_CurlSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20)->Repetitions(3);
 BENCHMARK(BM_FirstUpdate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20)->Repetitions(3);
 BENCHMARK(BM_UnchangedUpdate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20)->Repetitions(3);
@@ -160,6 +167,7 @@ int main(int argc, char** argv) {
         {"unchanged update", "BM_UnchangedUpdate", 0.2},
         {"first update (ardelio-cli)", "BM_FirstUpdateCli", 0},
         {"unchanged update (ardelio-cli)", "BM_UnchangedUpdateCli", 0},
+        {"ardelio-cli --version alone", "BM_CliStart", 0},
     };
     for (const auto& line : lines) {
         const double ms = reporter.Best(line.function).real;

@@ -279,6 +279,48 @@ TEST_F(CatalogueServerTest, PublishedLayout) {
               ReadFile(source + "/DATAORV/orv.db"));
 }
 
+// Rewrites a gzip database of the source as plain text with one value replaced.
+void ReplaceInDatabase(const std::string& database, const std::string& from, const std::string& to) {
+    const auto plain = ReadGzipFile(database);
+    ASSERT_TRUE(plain);
+    std::string text(reinterpret_cast<const char*>(plain->Data().data()), plain->Size());
+    for (std::size_t at; (at = text.find(from)) != std::string::npos;)
+        text.replace(at, from.size(), to);
+    WriteFile(database, text);
+}
+
+// Names with Polish letters: element files in Windows-1250, tile pictures in ISO 8859-2, as a
+// server that maps percent-escapes to bytes (nginx, the test server) finds them.
+TEST_F(CatalogueServerTest, PolishNamesArriveThroughAServerOfBytes) {
+    // The databases hold Windows-1250; the files of the data root have UTF-8 names.
+    ReplaceInDatabase(source + "/DATAORV/orv.db", "szafka_dolna_40", "Szafka_\xa3\xb9ka_40");
+    for (const char* file : {"2d/szafka_dolna_40.jpg", "3d/szafka_dolna_40.dwx",
+                             "preview/szafka_dolna_40.jpg", "bigpreview/szafka_dolna_40.jpg"}) {
+        const fs::path from = source + "/DATAORV/" + file;
+        fs::rename(from, from.parent_path() / ("Szafka_Łąka_40" + from.extension().string()));
+    }
+    ReplaceInDatabase(source + "/TILES/tilesorv.db", "bianco_classic_biala_300x600.jpg",
+                      "Bia\xb3\x61 \x9c\x63iana.JPG");
+    fs::rename(source + "/TILES/TILESPICT/bianco_classic_biala_300x600.jpg",
+               source + "/TILES/TILESPICT/Biała ściana.JPG");
+    const std::string bytes = temp / "bytes";
+    const CliOutcome published = Cli({"publish", source, bytes});
+    ASSERT_EQ(published.exitCode, 0) << published.err;
+    EXPECT_NE(published.out.find(" missing=0\n"), std::string::npos) << published.out;
+    EXPECT_EQ(ReadFile(bytes + "/projektowanie/dataorv/2d/szafka_\xb3\xb9ka_40.jpg"),
+              ReadFile(source + "/DATAORV/2d/Szafka_Łąka_40.jpg"));
+    EXPECT_EQ(ReadFile(bytes + "/projektowanie/tilesorv/tliespict/bia\xb3\x61 \xb6\x63iana.jpg"),
+              ReadFile(source + "/TILES/TILESPICT/Biała ściana.JPG"));
+
+    testing::TestHttpServer byteServer(bytes);
+    ASSERT_TRUE(byteServer.Start());
+    UseServer(byteServer.Host());
+    ASSERT_EQ(Update(root).out, "elements: installed\nwiped: 0\ntiles: fetched\n");
+    ASSERT_EQ(Plan(root).exitCode, 0);
+    EXPECT_EQ(ReadFile(root + "/DATAORV/2d/Szafka_Łąka_40.jpg"),
+              ReadFile(source + "/DATAORV/2d/Szafka_Łąka_40.jpg"));
+}
+
 TEST_F(CatalogueServerTest, PublishRefusesWhatWouldWriteIntoTheDataOrElsewhere) {
     const auto before = Snapshot(source);
     const struct {
