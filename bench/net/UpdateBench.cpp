@@ -148,6 +148,7 @@ BENCHMARK(BM_UnchangedUpdateCli)
     ->UseRealTime()
     ->Iterations(10)
     ->Repetitions(3);
+BENCHMARK(BM_CliStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10)->Repetitions(3);
 
 }  // namespace
 
