@@ -36,6 +36,16 @@ void MakeWritable(const std::string& path) {
     fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, error);
 }
 
+int CountFiles(const fs::path& folder) {
+    int count = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        if (!it->is_directory(typeError)) ++count;
+    }
+    return count;
+}
+
 void MakeCacheFolders(const std::string& folder) {
     std::error_code error;
     for (const char* sub : {"3d", "2d", "preview", "kolory/preview"})
@@ -156,36 +166,44 @@ void TElemBase::SetUpDataFolder() {
     MakeCacheFolders(dataFolder_);
 }
 
-void TElemBase::InstallDownloadedDatabase(const std::string& databasePath, const std::string& tempPath) {
+DatabaseUpdate TElemBase::InstallDownloadedDatabase(const std::string& databasePath,
+                                                    const std::string& tempPath) {
     const std::uint32_t tempChecksum = FileChecksum(tempPath);
     MakeWritable(tempPath);
     std::error_code error;
     if (!FileExists(databasePath)) {
         fs::rename(tempPath, databasePath, error);
-        if (!error) checksum_ = tempChecksum;
-        return;
+        if (error) return DatabaseUpdate::NotInstalled;
+        checksum_ = tempChecksum;
+        return DatabaseUpdate::Installed;
     }
     if (FileChecksum(databasePath) == tempChecksum) {
         fs::remove(tempPath, error);
-        return;
+        return DatabaseUpdate::Unchanged;
     }
     MakeWritable(databasePath);
     fs::remove(databasePath, error);
     fs::rename(tempPath, databasePath, error);
-    if (error) return;
+    if (error) return DatabaseUpdate::NotInstalled;
     // The cached models and pictures belonged to the old database.
     for (const char* sub : kElementCacheFolders) {
         std::error_code ignored;
-        fs::remove_all(fs::path(dataFolder_) / sub, ignored);
+        const fs::path folder = fs::path(dataFolder_) / sub;
+        // kolory/preview lies inside kolory: counted there.
+        if (std::string_view(sub) != "kolory/preview") wipedFiles_ += CountFiles(folder);
+        fs::remove_all(folder, ignored);
     }
     MakeCacheFolders(dataFolder_);
     checksum_ = tempChecksum;
     // Tables read from the replaced file would describe the old database.
     if (FlatTextParser* engine = parameters_->Engine()) engine->Clear();
+    return DatabaseUpdate::Installed;
 }
 
 int TElemBase::Reload() {
     loadError_.clear();
+    lastUpdate_ = DatabaseUpdate::NotAsked;
+    wipedFiles_ = 0;
     if (!parameters_) return 0;
     const auto databasePath = SafeJoin(dataFolder_, parameters_->fileName);
     const auto tempPath = SafeJoin(dataFolder_, ChangeFileExt(parameters_->fileName, ".temp"));
@@ -194,9 +212,12 @@ int TElemBase::Reload() {
         const bool present = FileExists(*databasePath);
         // A local-only entry never asks the server, not even for a file it lacks.
         if (!parameters_->localOnly) {
-            TNetModule* module = NetModule();
-            const bool downloaded = module && module->Download(parameters_->fileName, *tempPath);
-            if (downloaded && FileExists(*tempPath)) InstallDownloadedDatabase(*databasePath, *tempPath);
+            if (TNetModule* module = NetModule()) {
+                const bool downloaded = module->Download(parameters_->fileName, *tempPath);
+                lastUpdate_ = downloaded && FileExists(*tempPath)
+                                  ? InstallDownloadedDatabase(*databasePath, *tempPath)
+                                  : DatabaseUpdate::NotArrived;
+            }
         } else if (!present) {
             // nothing to load: falls through to the error below
         }

@@ -37,6 +37,15 @@ struct TLayersLink {
     bool isDefault = false;
 };
 
+// What the last Reload did about the server's copy of the database.
+enum class DatabaseUpdate {
+    NotAsked,      // a local-only entry, or no network module
+    NotArrived,    // asked, and nothing came (no server, offline, or the transfer failed)
+    Unchanged,     // arrived with the installed file's checksum
+    Installed,     // arrived different (or new) and replaced the installed file
+    NotInstalled,  // arrived different, but could not take the installed file's place
+};
+
 class TElemBase {
 public:
     // Sets up the data folder and loads the catalogue; a null entry gives an empty catalogue.
@@ -47,6 +56,9 @@ public:
 
     // Brings the database up to date and reads it again; the number of elements.
     int Reload();
+    DatabaseUpdate LastUpdate() const { return lastUpdate_; }
+    // Files removed from the cache folders by the last Reload (a changed database wipes them).
+    int WipedFiles() const { return wipedFiles_; }
 
     const std::vector<TGroupItem>& Groups() const { return groups_; }
     TElementsManagment& Elements() { return elements_; }
@@ -75,7 +87,7 @@ public:
 
 private:
     void SetUpDataFolder();
-    void InstallDownloadedDatabase(const std::string& databasePath, const std::string& tempPath);
+    DatabaseUpdate InstallDownloadedDatabase(const std::string& databasePath, const std::string& tempPath);
     void ReadGroups(FlatTextParser& engine);
     // Returns the elements' identifiers in list order.
     std::vector<int> ReadElements(FlatTextParser& engine);
@@ -92,6 +104,8 @@ private:
     TParametryBaz* parameters_;
     std::vector<TGroupItem> groups_;
     std::string loadError_;
+    DatabaseUpdate lastUpdate_ = DatabaseUpdate::NotAsked;
+    int wipedFiles_ = 0;
 };
 
 // The derived texture group of a texture without GROUPT: "PŁYTKI", "KOLORY" or "INNE".

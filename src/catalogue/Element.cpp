@@ -60,6 +60,8 @@ FileLookup LookupOf(TElement::FileKind kind) {
             return {"preview", "PREVIEW/", "PREVIEW/PREVIEW.JPG", ".jpg"};
         case TElement::FileKind::PlanPicture:
             return {"2d", "2D/", "2D/2D.JPG", ".jpg"};
+        case TElement::FileKind::LargePreview:
+            return {"bigpreview", "BIGPREVIEW/", nullptr, ".jpg"};
         case TElement::FileKind::Model:
             break;
     }
@@ -156,29 +158,35 @@ Bitmap* TElement::PlanPicture() {
     return planPicture_.get();
 }
 
-std::string TElement::LocateFile(FileKind kind) {
+std::optional<TElement::FileNames> TElement::NamesOf(FileKind kind, std::string_view path, int id) {
+    if (path.empty()) return std::nullopt;
     const FileLookup lookup = LookupOf(kind);
-    TElementDaneBazowe* data = BaseData();
-    if (data->folder.empty() || data->path.empty()) return {};
-    const std::string name = Slashes(ChangeFileExt(data->path, lookup.extension));
+    const std::string name = Slashes(ChangeFileExt(path, lookup.extension));
     // A path from the catalogue that leads elsewhere means the element has no such file.
-    if (!SafeJoin(data->folder, name)) return {};
-    const std::string relative = std::string(lookup.subfolder) + "/" + name;
-    const auto local = SafeJoin(data->folder, relative);
+    if (!SafeJoin(".", name)) return std::nullopt;
+    FileNames names{std::string(lookup.subfolder) + "/" + name, lookup.remoteFolder + UpperAscii(name), {}};
+    if (id >= 0 && lookup.alternative) names.numbered = std::to_string(id) + "/" + lookup.alternative;
+    return names;
+}
+
+std::string TElement::LocateFile(FileKind kind) {
+    TElementDaneBazowe* data = BaseData();
+    if (data->folder.empty()) return {};
+    const auto names = NamesOf(kind, data->path, data->ID);
+    if (!names) return {};
+    const auto local = SafeJoin(data->folder, names->local);
     if (!local) return {};
-    if (auto found = FindFileIgnoringCase(data->folder, relative)) return *found;
-    if (data->ID >= 0) {
-        if (auto numbered =
-                FindFileIgnoringCase(data->folder, std::to_string(data->ID) + "/" + lookup.alternative))
-            return *numbered;
+    if (auto found = FindFileIgnoringCase(data->folder, names->local)) return *found;
+    if (!names->numbered.empty()) {
+        if (auto numbered = FindFileIgnoringCase(data->folder, names->numbered)) return *numbered;
     }
-    bool& failed = kind == FileKind::Preview       ? previewFailed_
-                   : kind == FileKind::PlanPicture ? planPictureFailed_
-                                                   : modelFailed_;
+    bool& failed = kind == FileKind::Preview        ? previewFailed_
+                   : kind == FileKind::PlanPicture  ? planPictureFailed_
+                   : kind == FileKind::LargePreview ? largePreviewFailed_
+                                                    : modelFailed_;
     if (failed) return {};
-    if (DownloadInto(lookup.remoteFolder + UpperAscii(name), *local)) return *local;
-    if (data->ID >= 0 && DownloadInto(std::to_string(data->ID) + "/" + lookup.alternative, *local))
-        return *local;
+    if (DownloadInto(names->remote, *local)) return *local;
+    if (!names->numbered.empty() && DownloadInto(names->numbered, *local)) return *local;
     failed = true;
     return {};
 }
@@ -229,23 +237,7 @@ bool TElement::LoadModel() {
 }
 
 std::unique_ptr<Bitmap> TElement::LoadLargePreview() {
-    TElementDaneBazowe* data = BaseData();
-    if (data->folder.empty() || data->path.empty()) return nullptr;
-    const std::string name = Slashes(ChangeFileExt(data->path, ".jpg"));
-    if (!SafeJoin(data->folder, name)) return nullptr;
-    const std::string relative = "bigpreview/" + name;
-    const auto local = SafeJoin(data->folder, relative);
-    if (!local) return nullptr;
-    std::string path;
-    if (auto found = FindFileIgnoringCase(data->folder, relative)) {
-        path = *found;
-    } else if (!largePreviewFailed_) {
-        if (DownloadInto("BIGPREVIEW/" + UpperAscii(name), *local))
-            path = *local;
-        else
-            largePreviewFailed_ = true;
-    }
-    return ReadPictureByExtension(path);
+    return ReadPictureByExtension(LocateFile(FileKind::LargePreview));
 }
 
 // ---- TElementLista ----

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -126,9 +127,21 @@ public:
     bool PlanPictureFailed() const { return planPictureFailed_; }
 
     // Which of an element's files a look-up is for.
-    enum class FileKind { Preview, PlanPicture, Model };
+    enum class FileKind { Preview, PlanPicture, Model, LargePreview };
     // The local file of that kind after the look-up (numbered folder, downloads), "" when none.
     std::string LocateFile(FileKind kind);
+
+    // Where a file of that kind of an element with that catalogue PATH and ID lives below the
+    // data folder, and the names the catalogue server is asked for (by Download, which
+    // lower-cases them). The numbered name is both the local fallback and the second name
+    // asked for; "" for the large preview and for an element without an ID. nullopt when the
+    // PATH leads outside the data folder or is empty.
+    struct FileNames {
+        std::string local;
+        std::string remote;
+        std::string numbered;
+    };
+    static std::optional<FileNames> NamesOf(FileKind kind, std::string_view path, int id);
 
 protected:
     std::unique_ptr<TElementDaneBazowe> baseData_;

@@ -59,13 +59,20 @@ bool TTilesDBLoader::LoadTiles() {
     TTilesManagerCustom3OnlineBaseParameters& online = manager->onlineParameters;
     online.baseName = "Orvanta";
     online.server = TilesServerEndpoint();
-    online.databasePath = "/projektowanie/tilesorv/";
-    online.picturesPath = "/projektowanie/tilesorv/tliespict/";
-    online.remoteFileName = "tilesorv.db";
-    online.localFileName = "tilesorv.db";
+    online.databasePath = kTilesServerFolder;
+    online.picturesPath = kTilesServerPictures;
+    online.remoteFileName = kTilesDatabaseName;
+    online.localFileName = kTilesDatabaseName;
     // Without a tile server the local catalogue is all there is.
     online.offline = online.server.empty();
     manager->SetProgress(progress_);
+    lastFetch_ = TilesDatabaseFetch::NotAsked;
+    // Whatever the load makes of the database, the fetch before it is told.
+    struct KeepFetch {
+        TTilesDBLoader& loader;
+        const TTilesManagerCustom3& manager;
+        ~KeepFetch() { loader.lastFetch_ = manager.lastFetch; }
+    } keep{*this, *manager};
     if (!manager->Load()) return false;
     manager_ = std::move(manager);
     return true;

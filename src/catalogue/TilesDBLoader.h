@@ -28,6 +28,11 @@ public:
     virtual ~TTileLayerManagerBase() = default;
 };
 
+// Where the tile server keeps the catalogue.
+inline constexpr const char* kTilesServerFolder = "/projektowanie/tilesorv/";
+inline constexpr const char* kTilesServerPictures = "/projektowanie/tilesorv/tliespict/";
+inline constexpr const char* kTilesDatabaseName = "tilesorv.db";
+
 // Names of the keys FindTile hands to the traversal.
 inline constexpr const char* kTraverseTileName = "TILENAME";
 inline constexpr const char* kTraverseCollectionName = "COLLECTIONNAME";
@@ -56,6 +61,8 @@ public:
     // whole number throws EConvertError (ETilesLoadError for other broken trees); the loader is
     // then without a manager too.
     bool LoadTiles();
+    // What the last LoadTiles did about the server's copy of the database.
+    TilesDatabaseFetch LastFetch() const { return lastFetch_; }
 
     // The root of the current tree (created when missing); null without a manager.
     TTileTreeNode* Tree();
@@ -90,6 +97,7 @@ private:
     TTileTreeView* treeView_ = nullptr;
     std::unique_ptr<TTileLayerManagerBase> layerManager_;
     Progress* progress_ = nullptr;
+    TilesDatabaseFetch lastFetch_ = TilesDatabaseFetch::NotAsked;
 };
 
 }  // namespace ardelio

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "GlobalClasses/GlobalParameters.h"
 #include "GlobalClasses/TextTable.h"
 #include "catalogue/CatalogueText.h"
 #include "net/NetModule.h"
@@ -33,8 +34,9 @@ int ParseInt(std::string_view text) {
     return value;
 }
 
-// The first "*.db" file of folder, by name; "" when none.
-std::string FirstDatabaseFile(const std::string& folder) {
+}  // namespace
+
+std::string FirstTilesDatabaseFile(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
@@ -47,6 +49,8 @@ std::string FirstDatabaseFile(const std::string& folder) {
     std::sort(names.begin(), names.end());
     return (fs::path(folder) / names.front()).string();
 }
+
+namespace {
 
 // StrToIntDef with a quick way for the plain digits most columns hold.
 int IntDef(std::string_view text, int fallback) {
@@ -300,7 +304,7 @@ void TTilesManager_DatabaseVersion1::AddTiles(FlatTextParserCustom1& engine) {
 bool TTilesManagerCustom2::Load() {
     CallBeginProgress(0, 1, Text(77));
     engine_.reset();
-    loadedFile_ = FirstDatabaseFile(tilesFolder);
+    loadedFile_ = FirstTilesDatabaseFile(tilesFolder);
     if (!loadedFile_.empty()) {
         engine_ = std::make_unique<FlatTextParserCustom1>();
         // Plain text serves as well as gzip, so the result is not looked at.
@@ -326,15 +330,20 @@ TTilesManagerCustom3::TTilesManagerCustom3() {
 bool TTilesManagerCustom3::Load() {
     remotePicturesPath = onlineParameters.picturesPath;
     server = onlineParameters.server;
+    lastFetch = TilesDatabaseFetch::NotAsked;
     if (!onlineParameters.offline) {
         CallBeginProgress(0, 1, Text(74));
         if (TNetModule* module = NetModule()) {
             std::error_code error;
             fs::create_directories(onlineParameters.localFolder, error);
             // A failed download leaves the local database as it was.
-            module->DownloadFrom(onlineParameters.server,
-                                 onlineParameters.databasePath + onlineParameters.remoteFileName,
-                                 onlineParameters.localFolder + onlineParameters.localFileName);
+            const bool fetched = module->DownloadFrom(
+                onlineParameters.server, onlineParameters.databasePath + onlineParameters.remoteFileName,
+                onlineParameters.localFolder + onlineParameters.localFileName);
+            // An offline machine (or a user who said no) makes the module refuse: nothing was asked.
+            lastFetch = fetched                       ? TilesDatabaseFetch::Fetched
+                        : GlobalParameters().declined ? TilesDatabaseFetch::NotAsked
+                                                      : TilesDatabaseFetch::Failed;
         }
         CallEndProgress(Text(75));
     }

@@ -30,6 +30,16 @@ public:
     using ETilesLoadError::ETilesLoadError;
 };
 
+// The first "*.db" file (by name, the extension in any letter case) of folder; "" when none.
+std::string FirstTilesDatabaseFile(const std::string& folder);
+
+// What the last load did about the tile server's copy of the database.
+enum class TilesDatabaseFetch {
+    NotAsked,  // the tile base is offline, there is no network module, or the module refused
+    Fetched,   // arrived and took the local file's place
+    Failed,    // asked, and the transfer failed: the local file stays as it was
+};
+
 // The whole number in text (blanks round it allowed); throws EConvertError otherwise.
 int StrToIntStrict(std::string_view text);
 // A number with separator as its decimal separator, else fallback.
@@ -121,6 +131,7 @@ public:
     bool Load() override;
 
     TTilesManagerCustom3OnlineBaseParameters onlineParameters;
+    TilesDatabaseFetch lastFetch = TilesDatabaseFetch::NotAsked;
 };
 
 }  // namespace ardelio

@@ -63,6 +63,11 @@ const std::vector<Command>& Commands() {
          "drop catalogue elements into a room as the plan does and save the plan (and the 3D view) as pictures;\n"
          "      plan FILE.npf OUT.png [--size WxH] [--data DIR]: picture a project's plan as the plan panel draws it",
          RunPlanOfProjectOrRoom},
+        {"publish", "DATA_DIR OUT_DIR",
+         "write a data root's catalogues in a catalogue server's layout, for any static HTTP server to serve", RunPublish},
+        {"update", "[--data DIR]",
+         "bring the catalogues up to date from the servers of the settings, as a start does; prints what happened",
+         RunUpdate},
     };
     // clang-format on
     return commands;

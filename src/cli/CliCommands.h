@@ -33,6 +33,8 @@ int RunProjectPlan(const Args& args);
 // plan with a project file first is RunProjectPlan, any other form RunPlan.
 int RunPlanOfProjectOrRoom(const Args& args);
 int RunRender(const Args& args);
+int RunPublish(const Args& args);
+int RunUpdate(const Args& args);
 
 // Prints "ardelio-cli COMMAND: MESSAGE" and the usage to stderr; returns 2.
 int UsageError(std::string_view command, std::string_view message, std::string_view usage);

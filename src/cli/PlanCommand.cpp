@@ -15,7 +15,9 @@
 #include "catalogue/ElemBase.h"
 #include "catalogue/SampleCatalogue.h"
 #include "cli/CliCommands.h"
+#include "net/NetModule.h"
 #include "platform/Paths.h"
+#include "platform/Settings.h"
 #include "room/RoomShapes.h"
 #include "scene/ObjectsManager.h"
 #include "scene/SceneSetup.h"
@@ -134,6 +136,11 @@ int RunPlan(const Args& args) {
     if (const std::string error = Parse(args, plan); !error.empty()) return UsageError(error);
     InstallSampleCatalogueIfMissing(DataRoot());
     TListaBaz databases;
+    // With a server in the settings, pictures and models missing here are fetched as the window does.
+    struct NetModuleScope {
+        ~NetModuleScope() { DestroyNetModule(); }
+    } netModule;
+    if (!ElementsServerHost().empty()) RegisterActiveEntryProvider(CreateNetModule(), databases);
     TObjectsManager scene;
     scene.LoadElementsDatabase(AddDefaultDatabaseEntry(databases));
     if (!scene.ElementsDatabase()->LoadError().empty())

@@ -143,6 +143,14 @@ std::string PercentEncodeAddress(std::string_view address) {
     return encoded;
 }
 
+std::string ServerNameOfDownload(std::string_view remoteName) {
+    return LowerCaseCp1250(Utf8ToCp1250(remoteName));
+}
+
+std::string ServerPathOfDownloadFrom(std::string_view remotePath) {
+    return TNetModule::ConvertPolishLetters(LowerCaseCp1250(Utf8ToCp1250(remotePath)), "WIN2ISO");
+}
+
 bool IsValidServer(std::string_view server) {
     std::string_view host = server, port;
     if (!server.empty() && server.front() == '[') {
@@ -238,6 +246,7 @@ void TNetModule::ShowBusy(bool busy) {
 
 void TNetModule::OnPacket(long long count, long long total) {
     bytesReceived_ += count;
+    if (events_.progress) events_.progress(bytesReceived_, total > 0 ? total : -1);
     if (statusControls_) {
         const long long maximum = total > 0 ? total : bytesReceived_;
         Ui().SetMeterText(std::to_string(bytesReceived_) + "/" + std::to_string(total > 0 ? total : 0));
@@ -289,16 +298,19 @@ bool TNetModule::Fetch(Caller caller, HttpClient& client, const std::string& url
         TNetModule& module;
         const std::string& localPath;
         bool restore = false;
+        bool success = false;
         ~Guard() {
             module.transferring_ = false;
             if (restore) RestoreBackup(localPath);
             try {
                 module.ShowBusy(false);
+                if (module.events_.ended) module.events_.ended(success);
             } catch (...) {
             }
         }
     } guard{*this, localPath};
     transferring_ = true;
+    if (events_.started) events_.started(localPath);
     ShowBusy(true);
     const std::string backup = localPath + "_";
     if (Exists(localPath)) {
@@ -351,6 +363,7 @@ bool TNetModule::Fetch(Caller caller, HttpClient& client, const std::string& url
     }
     ShowBusy(false);
 
+    guard.success = transferResult_ != 0;
     if (caller == Caller::Download && !result.success && result.connectionError && !proxyDialogOffered_) {
         proxyDialogOffered_ = true;
         EditProxySettings();
@@ -379,7 +392,7 @@ bool TNetModule::Download(std::string_view remoteName, const std::string& localP
         return false;
     }
     // The server sees the same bytes as ever: Windows-1250, lower-cased, escaped where needed.
-    const std::string remote = Utf8ToCp1250(g.path) + LowerCaseCp1250(Utf8ToCp1250(remoteName));
+    const std::string remote = Utf8ToCp1250(g.path) + ServerNameOfDownload(remoteName);
     const std::string url = "http://" + g.host + ":" + currentPort_ + PercentEncodeAddress(remote);
     return Fetch(Caller::Download, *http1_, url, localPath);
 }
@@ -396,10 +409,10 @@ bool TNetModule::DownloadFrom(std::string_view server, std::string_view remotePa
         DebugOutput("DownloadFrom", __LINE__, "not a server: " + std::string(server));
         return false;
     }
-    std::string address = std::string(server);
-    if (remotePath.empty() || remotePath.front() != '/') address += '/';
-    address += Utf8ToCp1250(remotePath);
-    address = PercentEncodeAddress(ConvertPolishLetters(LowerCaseCp1250(address), "WIN2ISO"));
+    std::string path(remotePath);
+    if (path.empty() || path.front() != '/') path.insert(path.begin(), '/');
+    const std::string address =
+        PercentEncodeAddress(LowerCaseCp1250(std::string(server)) + ServerPathOfDownloadFrom(path));
     HttpClient client;
     client.SetProxy(proxyServer_, proxyPort_);
     client.SetTimeouts(connectSeconds_, stallSeconds_);

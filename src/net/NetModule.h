@@ -39,6 +39,16 @@ struct ProxyDialogAnswer {
 using ProxyDialog =
     std::function<std::optional<ProxyDialogAnswer>(const ProxySettings& current, bool keyExists)>;
 
+// Who follows the transfers (the window: its progress display, and the commands it disables
+// while one runs). started comes before anything is asked or requested, ended always follows
+// it, also when the transfer never began; progress has total -1 while unknown. The callbacks
+// run inside Download and DownloadFrom: they must not start another transfer (it is refused).
+struct TransferEvents {
+    std::function<void(const std::string& localPath)> started;
+    std::function<void(long long received, long long total)> progress;
+    std::function<void(bool success)> ended;
+};
+
 class TNetModule {
 public:
     // Reads the proxy from the settings, starts watching the online state and sets "ask before
@@ -92,6 +102,7 @@ public:
     bool OnlineWatchActive() const { return watchActive_; }
     // A download is under way (from the first step to the last): another one is refused.
     bool Transferring() const { return transferring_; }
+    void SetTransferEvents(TransferEvents events) { events_ = std::move(events); }
 
 private:
     enum class Caller { Download, DownloadFrom };
@@ -118,6 +129,7 @@ private:
     bool busyShown_ = false;
     Progress* progress_ = nullptr;
     long long shownMaximum_ = -1;
+    TransferEvents events_;
 };
 
 // The process-wide module: null until start-up creates it.
@@ -136,6 +148,12 @@ bool EditProxySettings(TNetModule* module);
 std::string LowerCaseCp1250(std::string_view text);
 // Percent-encodes every space, "*", "#", "%", "<", ">", control byte and byte above 127 as "%XX".
 std::string PercentEncodeAddress(std::string_view address);
+// The name below the database's folder that a catalogue server finds on its disk (after its
+// percent-decoding) when Download asks for remoteName: Windows-1250, lower-cased.
+std::string ServerNameOfDownload(std::string_view remoteName);
+// The path that a tile server finds on its disk when DownloadFrom asks for remotePath:
+// lower-cased, the Polish letters in ISO 8859-2.
+std::string ServerPathOfDownloadFrom(std::string_view remotePath);
 // A host name or address, optionally followed by ":port"; nothing that could change the URL.
 bool IsValidServer(std::string_view server);
 

@@ -501,5 +501,75 @@ TEST_F(NetModuleTest, ProcessWideModule) {
     EXPECT_EQ(NetModule(), nullptr);
 }
 
+// The names a publisher gives its files are those the server finds for the module's requests.
+TEST_F(NetModuleTest, ServerNamesAreWhereTheServerLooks) {
+    UseActiveEntry("/db/");
+    const struct {
+        bool fromTileServer;
+        std::string requested;
+    } cases[] = {
+        {false, "Models/CHAIR_Ą.DWX"},
+        {false, "PREVIEW/ŁÓDŹ ŻÓŁW.JPG"},
+        {true, "/TilesPict/Płytka Łódź.JPG"},
+        {true, "/tliespict/ŚCIANA#1.jpg"},
+    };
+    for (const auto& c : cases) {
+        const std::string onServer = c.fromTileServer ? ServerPathOfDownloadFrom(c.requested)
+                                                      : "/db/" + ServerNameOfDownload(c.requested);
+        Serve(onServer.substr(1), "bytes of " + c.requested);
+        const auto local = Local("file");
+        const bool ok = c.fromTileServer ? module->DownloadFrom(server.Host(), c.requested, local)
+                                         : module->Download(c.requested, local);
+        ASSERT_TRUE(ok) << c.requested << " looked for at " << onServer;
+        EXPECT_EQ(ReadFile(local), "bytes of " + c.requested);
+    }
+    EXPECT_EQ(ServerNameOfDownload("Models/CHAIR_Ą.DWX"), "models/chair_\xb9.dwx");
+    EXPECT_EQ(ServerPathOfDownloadFrom("/TilesPict/Płytka.JPG"), "/tilespict/p\xb3ytka.jpg");
+}
+
+// What the window follows: one started and one ended around every transfer, also a refused one,
+// and progress in between while Transferring() holds.
+TEST_F(NetModuleTest, TransferEventsFrameEveryTransfer) {
+    std::vector<std::string> seen;
+    std::vector<bool> transferringInside, nestedResults;
+    long long lastReceived = 0, lastTotal = 0;
+    module->SetTransferEvents({
+        [&](const std::string& localPath) { seen.push_back("started " + localPath); },
+        [&](long long received, long long total) {
+            if (seen.back() != "progress") seen.push_back("progress");
+            EXPECT_GE(received, lastReceived);
+            lastReceived = received;
+            lastTotal = total;
+            transferringInside.push_back(module->Transferring());
+            nestedResults.push_back(module->DownloadFrom(server.Host(), "/a.txt", Local("nested.txt")));
+        },
+        [&](bool success) { seen.push_back(success ? "ended ok" : "ended failed"); },
+    });
+    Serve("a.txt", Body(1000));
+    ASSERT_TRUE(module->DownloadFrom(server.Host(), "/trickle/a.txt", Local("a.txt")));
+    EXPECT_EQ(seen, (std::vector<std::string>{"started " + Local("a.txt"), "progress", "ended ok"}));
+    EXPECT_EQ(lastReceived, 1000);
+    EXPECT_EQ(lastTotal, 1000);
+    EXPECT_FALSE(transferringInside.empty());
+    for (const bool inside : transferringInside)
+        EXPECT_TRUE(inside);
+    for (const bool nested : nestedResults)
+        EXPECT_FALSE(nested);
+    EXPECT_FALSE(FileExists(Local("nested.txt")));
+    EXPECT_FALSE(module->Transferring());
+
+    seen.clear();
+    EXPECT_FALSE(module->DownloadFrom(server.Host(), "/404/a.txt", Local("b.txt")));
+    EXPECT_EQ(seen, (std::vector<std::string>{"started " + Local("b.txt"), "ended failed"}));
+
+    // Offline, and the user says no: nothing is requested, and the window still hears the end.
+    seen.clear();
+    ASSERT_TRUE(WriteSetting(kNetworkSection, "online", "offline"));
+    ui->answer = MessageResult::No;
+    EXPECT_FALSE(module->DownloadFrom(server.Host(), "/a.txt", Local("c.txt")));
+    EXPECT_EQ(seen, (std::vector<std::string>{"started " + Local("c.txt"), "ended failed"}));
+    ASSERT_TRUE(WriteSetting(kNetworkSection, "online", "online"));
+}
+
 }  // namespace
 }  // namespace ardelio

@@ -35,7 +35,8 @@ TempDir::~TempDir() {
     if (!path_.empty()) fs::remove_all(path_, ec);
 }
 
-bool ChildProcess::Start(const std::vector<std::string>& argv, bool captureOutput) {
+bool ChildProcess::Start(const std::vector<std::string>& argv, bool captureOutput,
+                         const std::string& errorLog) {
     int pipeFds[2] = {-1, -1};
     if (captureOutput && ::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
     std::vector<char*> args;
@@ -44,6 +45,10 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, bool captureOutpu
     args.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ == 0) {
+        if (!errorLog.empty()) {
+            const int log = ::open(errorLog.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            if (log >= 0) ::dup2(log, STDERR_FILENO);
+        }
         if (captureOutput) {
             ::dup2(pipeFds[1], STDOUT_FILENO);
             ::close(pipeFds[0]);
@@ -177,12 +182,15 @@ std::string ProgramOnPath(const std::string& name) {
     return "";
 }
 
-TestHttpServer::TestHttpServer(std::string root) : root_(std::move(root)), log_(root_ + "/../requests.log") {}
+TestHttpServer::TestHttpServer(std::string root, std::string fault)
+    : root_(std::move(root)), log_(root_ + "/../requests.log"), fault_(std::move(fault)) {}
 
 bool TestHttpServer::Start() {
     fs::create_directories(root_);
     const std::string script = std::string(ARDELIO_SOURCE_DIR) + "/tests/net/http_server.py";
-    if (!process_.Start({"python3", script, "--root", root_, "--log", log_}, true)) return false;
+    std::vector<std::string> argv = {"python3", script, "--root", root_, "--log", log_};
+    if (!fault_.empty()) argv.insert(argv.end(), {"--fault", fault_});
+    if (!process_.Start(argv, true)) return false;
     const std::string line = process_.ReadLine(15000);
     port_ = std::atoi(line.c_str());
     return port_ > 0;
@@ -195,6 +203,37 @@ std::vector<SeenRequest> TestHttpServer::Requests() const {
         const auto entry = nlohmann::json::parse(line, nullptr, false);
         if (entry.is_discarded()) continue;
         requests.push_back({entry.value("path", ""), entry.value("via", "")});
+    }
+    return requests;
+}
+
+StaticHttpServer::StaticHttpServer(std::string root, std::string log)
+    : root_(std::move(root)), log_(std::move(log)) {}
+
+bool StaticHttpServer::Start() {
+    fs::create_directories(root_);
+    // Port 0: the server takes a free one and names it ("Serving HTTP on 127.0.0.1 port N ...").
+    if (!process_.Start(
+            {"python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", root_}, true,
+            log_))
+        return false;
+    const std::string line = process_.ReadLine(15000);
+    const auto at = line.find(" port ");
+    port_ = at == std::string::npos ? 0 : std::atoi(line.c_str() + at + 6);
+    return port_ > 0 && WaitForPort(port_, 10000);
+}
+
+std::vector<StaticRequest> StaticHttpServer::Requests() const {
+    // Lines like: 127.0.0.1 - - [date] "GET /path HTTP/1.1" 200 -
+    std::vector<StaticRequest> requests;
+    std::ifstream in(log_);
+    for (std::string line; std::getline(in, line);) {
+        const auto get = line.find("\"GET ");
+        const auto end = line.find(" HTTP/", get);
+        if (get == std::string::npos || end == std::string::npos) continue;
+        const auto quote = line.find('"', end);
+        if (quote == std::string::npos) continue;
+        requests.push_back({line.substr(get + 5, end - get - 5), std::atoi(line.c_str() + quote + 1)});
     }
     return requests;
 }

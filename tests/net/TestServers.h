@@ -30,8 +30,9 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // Starts argv[0] (found on PATH) with its standard output on a pipe when captureOutput.
-    bool Start(const std::vector<std::string>& argv, bool captureOutput);
+    // Starts argv[0] (found on PATH) with its standard output on a pipe when captureOutput, and
+    // its standard error appended to errorLog when one is named.
+    bool Start(const std::vector<std::string>& argv, bool captureOutput, const std::string& errorLog = {});
     // The first line of its output, waiting at most timeoutMs; "" on failure.
     std::string ReadLine(int timeoutMs);
     // Started and not ended yet.
@@ -65,12 +66,35 @@ struct SeenRequest {
 
 class TestHttpServer {
 public:
-    // Serves the files below root.
-    explicit TestHttpServer(std::string root);
+    // Serves the files below root; fault ("truncate", "reset", ...) breaks every answer so.
+    explicit TestHttpServer(std::string root, std::string fault = {});
     bool Start();
     int Port() const { return port_; }
     std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
     std::vector<SeenRequest> Requests() const;
+
+private:
+    std::string root_, log_, fault_;
+    int port_ = 0;
+    ChildProcess process_;
+};
+
+struct StaticRequest {
+    std::string path;  // as requested, percent-escapes and all
+    int status = 0;
+};
+
+// Python's own static file server (python3 -m http.server), as a catalogue author runs it.
+class StaticHttpServer {
+public:
+    // Serves the files below root; its request log goes to log.
+    StaticHttpServer(std::string root, std::string log);
+    bool Start();
+    void Stop() { process_.Stop(); }
+    int Port() const { return port_; }
+    std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
+    // The GET requests answered so far, in order.
+    std::vector<StaticRequest> Requests() const;
 
 private:
     std::string root_, log_;

@@ -4,7 +4,7 @@
 Serves the files below --root. The first path segment may pick a fault:
 /404/..., /500/..., /truncate/... (half the announced body, then close), /stall/... (half,
 then silence), /reset/... (half, then a connection reset), /trickle/... (the whole body in
-small slow pieces). Every request is appended to --log as one JSON line (raw path, Via header).
+small slow pieces). --fault MODE gives every request without such a segment that fault. Every request is appended to --log as one JSON line (raw path, Via header).
 Prints the port on the first line of standard output.
 """
 import argparse
@@ -61,6 +61,8 @@ class Handler(socketserver.BaseRequestHandler):
         mode = segments[0] if len(segments) > 1 and segments[0] in FAULTS else "normal"
         if mode != "normal":
             segments = segments[1:]
+        elif self.server.fault:
+            mode = self.server.fault
         if mode in ("404", "500"):
             return self.send_status(int(mode), "Not Found" if mode == "404" else "Internal Server Error")
         names = [urllib.parse.unquote_to_bytes(s) for s in segments]
@@ -107,10 +109,11 @@ class Server(socketserver.ThreadingTCPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, root, log):
+    def __init__(self, root, log, fault):
         super().__init__(("127.0.0.1", 0), Handler)
         self.root = os.fsencode(root)
         self.log = log
+        self.fault = fault
         self.lock = threading.Lock()
 
     def handle_error(self, request, client_address):
@@ -127,8 +130,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
     parser.add_argument("--log", default="")
+    parser.add_argument("--fault", default="", choices=[""] + sorted(FAULTS))
     args = parser.parse_args()
-    server = Server(args.root, args.log)
+    server = Server(args.root, args.log, args.fault)
     print(server.server_address[1], flush=True)
     try:
         server.serve_forever()
