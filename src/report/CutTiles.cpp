@@ -108,8 +108,10 @@ TCutCount FloorPieces(const TObject3DLayer& layer, const TTile& tile) {
     grid.cellWidth = layer.textureWidth > 0 ? layer.textureWidth : tile.width;
     grid.cellHeight = layer.textureHeight > 0 ? layer.textureHeight : tile.height;
     if (grid.cellWidth >= kStrip && grid.cellHeight >= kStrip) {
-        grid.columns = static_cast<int>(std::min(std::ceil((box.x1 - box.x0) / grid.cellWidth), 1e7));
-        grid.rows = static_cast<int>(std::min(std::ceil((box.y1 - box.y0) / grid.cellHeight), 1e7));
+        grid.columns = static_cast<int>(
+            std::min(std::ceil((static_cast<double>(box.x1) - box.x0) / grid.cellWidth), 1e7));
+        grid.rows = static_cast<int>(
+            std::min(std::ceil((static_cast<double>(box.y1) - box.y0) / grid.cellHeight), 1e7));
     }
     return CoverGrid(FacesOf(layer, [](const Point3& v) { return TPoint2{v.x, v.y}; }), grid);
 }
