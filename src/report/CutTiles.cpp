@@ -21,20 +21,35 @@ constexpr std::array<std::string_view, 3> kBands = {kBandTiled, kBandDecor, kBan
 // A strip this wide (mm) decides between whole and cut, and between cut and no piece at all.
 constexpr double kStrip = 1.0;
 
-double Area(const std::vector<TPoint2>& polygon) {
+double SignedArea(const std::vector<TPoint2>& polygon) {
     double twice = 0;
     for (std::size_t i = 0, n = polygon.size(); i < n; ++i) {
         const TPoint2& a = polygon[i];
         const TPoint2& b = polygon[(i + 1) % n];
         twice += a.x * b.y - b.x * a.y;
     }
-    return std::fabs(twice) / 2;
+    return twice / 2;
 }
 
-// The part of a convex polygon on the side of one line where inside() holds.
+double Area(const std::vector<TPoint2>& polygon) {
+    return std::fabs(SignedArea(polygon));
+}
+
+// Inside a convex polygon or on its edge.
+bool Contains(const std::vector<TPoint2>& polygon, bool counterClockwise, TPoint2 p) {
+    for (std::size_t i = 0, n = polygon.size(); i < n; ++i) {
+        const TPoint2& a = polygon[i];
+        const TPoint2& b = polygon[(i + 1) % n];
+        const double side = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        if (counterClockwise ? side < 0 : side > 0) return false;
+    }
+    return true;
+}
+
+// The part of a convex polygon on the side of one line where inside() holds, into out.
 template <typename Inside, typename Cross>
-std::vector<TPoint2> ClipBy(const std::vector<TPoint2>& polygon, Inside inside, Cross cross) {
-    std::vector<TPoint2> out;
+void ClipBy(const std::vector<TPoint2>& polygon, std::vector<TPoint2>& out, Inside inside, Cross cross) {
+    out.clear();
     for (std::size_t i = 0, n = polygon.size(); i < n; ++i) {
         const TPoint2& a = polygon[i];
         const TPoint2& b = polygon[(i + 1) % n];
@@ -42,32 +57,30 @@ std::vector<TPoint2> ClipBy(const std::vector<TPoint2>& polygon, Inside inside, 
         if (ia) out.push_back(a);
         if (ia != ib) out.push_back(cross(a, b));
     }
-    return out;
 }
 
-std::vector<TPoint2> ClipToRectangle(std::vector<TPoint2> polygon, double x0, double y0, double x1,
-                                     double y1) {
+// The area of a convex polygon inside a rectangle; the two buffers are reused from call to call.
+double AreaInRectangle(const std::vector<TPoint2>& polygon, double x0, double y0, double x1, double y1,
+                       std::vector<TPoint2>& a, std::vector<TPoint2>& b) {
     const auto atX = [](double x) {
-        return [x](const TPoint2& a, const TPoint2& b) {
-            const double t = (x - a.x) / (b.x - a.x);
-            return TPoint2{x, a.y + t * (b.y - a.y)};
+        return [x](const TPoint2& p, const TPoint2& q) {
+            return TPoint2{x, p.y + (x - p.x) / (q.x - p.x) * (q.y - p.y)};
         };
     };
     const auto atY = [](double y) {
-        return [y](const TPoint2& a, const TPoint2& b) {
-            const double t = (y - a.y) / (b.y - a.y);
-            return TPoint2{a.x + t * (b.x - a.x), y};
+        return [y](const TPoint2& p, const TPoint2& q) {
+            return TPoint2{p.x + (y - p.y) / (q.y - p.y) * (q.x - p.x), y};
         };
     };
-    polygon = ClipBy(
-        polygon, [&](const TPoint2& p) { return p.x >= x0; }, atX(x0));
-    polygon = ClipBy(
-        polygon, [&](const TPoint2& p) { return p.x <= x1; }, atX(x1));
-    polygon = ClipBy(
-        polygon, [&](const TPoint2& p) { return p.y >= y0; }, atY(y0));
-    polygon = ClipBy(
-        polygon, [&](const TPoint2& p) { return p.y <= y1; }, atY(y1));
-    return polygon;
+    ClipBy(
+        polygon, a, [&](const TPoint2& p) { return p.x >= x0; }, atX(x0));
+    ClipBy(
+        a, b, [&](const TPoint2& p) { return p.x <= x1; }, atX(x1));
+    ClipBy(
+        b, a, [&](const TPoint2& p) { return p.y >= y0; }, atY(y0));
+    ClipBy(
+        a, b, [&](const TPoint2& p) { return p.y <= y1; }, atY(y1));
+    return Area(b);
 }
 
 // A face's corners without the repeats a triangle stored as a quad has.
@@ -182,6 +195,7 @@ TCutCount CoverGrid(const std::vector<std::vector<TPoint2>>& faces, const TCellG
         cells > TVirtualGridCustom1::kMaxCells)
         return {0, 0, true};
     std::vector<double> covered(static_cast<std::size_t>(cells), 0.0);
+    std::vector<TPoint2> scratchA, scratchB;
     for (const auto& face : faces) {
         const bool finite = std::all_of(face.begin(), face.end(), [](const TPoint2& p) {
             return std::isfinite(p.x) && std::isfinite(p.y);
@@ -199,11 +213,22 @@ TCutCount CoverGrid(const std::vector<std::vector<TPoint2>>& faces, const TCellG
                   c1 = index(maxX - grid.originX, w, grid.columns);
         const int r0 = index(minY - grid.originY, h, grid.rows),
                   r1 = index(maxY - grid.originY, h, grid.rows);
+        // Most cells lie wholly inside a large face, or a small face wholly inside one cell: no
+        // clipping needed for those.
+        const double faceArea = Area(face);
+        const bool ccw = SignedArea(face) > 0;
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c) {
                 const double x = grid.originX + c * w, y = grid.originY + r * h;
-                covered[static_cast<std::size_t>(r) * grid.columns + c] +=
-                    Area(ClipToRectangle(face, x, y, x + w, y + h));
+                double area = 0;
+                if (minX >= x && maxX <= x + w && minY >= y && maxY <= y + h)
+                    area = faceArea;
+                else if (Contains(face, ccw, {x, y}) && Contains(face, ccw, {x + w, y}) &&
+                         Contains(face, ccw, {x + w, y + h}) && Contains(face, ccw, {x, y + h}))
+                    area = w * h;
+                else
+                    area = AreaInRectangle(face, x, y, x + w, y + h, scratchA, scratchB);
+                covered[static_cast<std::size_t>(r) * grid.columns + c] += area;
             }
     }
     const double full = w * h, strip = kStrip * std::max(w, h);
