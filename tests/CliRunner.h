@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GlobalClasses/TempFolder.h"
@@ -27,15 +28,14 @@ inline std::string CliPath() {
     return ARDELIO_BINARY_DIR "/src/cli/ardelio-cli";
 }
 
+// Runs words[0] (found on the PATH when it has no slash) with the other words as arguments.
 // environment: "NAME=VALUE" entries that override the test's own.
-inline CliOutcome RunCli(const std::vector<std::string>& args,
-                         const std::vector<std::string>& environment = {}) {
+inline CliOutcome RunExecutable(std::vector<std::string> words,
+                                const std::vector<std::string>& environment = {}) {
     const TempFolder folder;
-    if (folder.Path().empty()) return {};
+    if (folder.Path().empty() || words.empty()) return {};
     const std::string outPath = folder.File("out"), errPath = folder.File("err");
 
-    std::vector<std::string> words = {CliPath()};
-    words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& word : words)
         argv.push_back(word.data());
@@ -63,7 +63,7 @@ inline CliOutcome RunCli(const std::vector<std::string>& args,
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     CliOutcome outcome;
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
@@ -73,6 +73,18 @@ inline CliOutcome RunCli(const std::vector<std::string>& args,
     outcome.out = ReadWhole(outPath);
     outcome.err = ReadWhole(errPath);
     return outcome;
+}
+
+inline CliOutcome RunCli(const std::vector<std::string>& args,
+                         const std::vector<std::string>& environment = {}) {
+    std::vector<std::string> words = {CliPath()};
+    words.insert(words.end(), args.begin(), args.end());
+    return RunExecutable(std::move(words), environment);
+}
+
+// The text of a PDF as pdftotext (poppler-utils) lays it out: a row of a table on one line.
+inline CliOutcome PdfText(const std::string& pdf) {
+    return RunExecutable({"pdftotext", "-layout", "-enc", "UTF-8", pdf, "-"});
 }
 
 // A command line written as words separated by spaces, for tables of simple cases.

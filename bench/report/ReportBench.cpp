@@ -15,6 +15,8 @@
 #include "BenchReporter.h"
 #include "catalogue/Tile.h"
 #include "catalogue/TileTree.h"
+#include "report/CutTiles.h"
+#include "report/OrderLines.h"
 #include "report/Report.h"
 #include "report/TileReportItem.h"
 #include "room/Walls.h"
@@ -133,6 +135,22 @@ void BM_CountAndFillLines(benchmark::State& state) {
 }
 BENCHMARK(BM_CountAndFillLines)->Unit(benchmark::kMillisecond);
 
+// The order part on top of the bill: whole and cut pieces of every grid, and the order lines.
+void BM_CountWithOrder(benchmark::State& state) {
+    Design& design = TheDesign();
+    TTileReportItemManager items;
+    for (auto _ : state) {
+        items.CountTiles(&design.room, design.floor.get(), design.registry, design.singles);
+        TReport report;
+        FillTileLines(report, items);
+        FillCutCounts(report,
+                      CountCutTiles(&design.room, design.floor.get(), design.registry, design.singles));
+        const TOrder order = BuildOrder(report, 10);
+        benchmark::DoNotOptimize(order.total);
+    }
+}
+BENCHMARK(BM_CountWithOrder)->Unit(benchmark::kMillisecond);
+
 // The baseline: the same layers' face areas, summed.
 void BM_SumLayerAreas(benchmark::State& state) {
     Design& design = TheDesign();
@@ -170,5 +188,8 @@ int main(int argc, char** argv) {
                     count->second / base->second);
     if (const auto lines = ms.find("BM_CountAndFillLines"); lines != ms.end())
         std::printf("with the tile lines filled:                            %7.3f ms CPU\n", lines->second);
+    if (const auto order = ms.find("BM_CountWithOrder"); order != ms.end())
+        std::printf("with whole and cut pieces and the order part:          %7.3f ms CPU  %.3f of the goal\n",
+                    order->second, order->second / goal);
     return 0;
 }

@@ -75,6 +75,9 @@ public:
     int ID = 0;
     float price = 0;
     int kind = kTileUniversal;
+    // What one box holds (columns BOX_PIECES and BOX_AREA); 0 when the catalogue gives no box.
+    int boxPieces = 0;
+    double boxArea = 0;  // m²
 
 private:
     std::unique_ptr<Bitmap> ReadPicture(const std::string& path) const;

@@ -107,6 +107,19 @@ double StrToFloatWithSeparator(std::string_view text, char separator, double fal
     return value;
 }
 
+double BoxSizeOf(std::string_view text, char separator) {
+    // Shops write a decimal comma or point whatever the locale.
+    std::string plain(text);
+    std::replace(plain.begin(), plain.end(), ',', separator);
+    double value = StrToFloatWithSeparator(plain, separator, -1);
+    if (value < 0) {
+        plain.assign(text);
+        std::replace(plain.begin(), plain.end(), '.', separator);
+        value = StrToFloatWithSeparator(plain, separator, -1);
+    }
+    return value > 0 && std::isfinite(value) ? value : 0;
+}
+
 std::optional<std::chrono::sys_days> ParseCatalogueDate(std::string_view text) {
     text = TrimBlanks(text);
     if (const std::size_t blank = text.find_first_of(" T"); blank != std::string_view::npos)
@@ -255,7 +268,8 @@ void TTilesManager_DatabaseVersion1::AddTiles(FlatTextParserCustom1& engine) {
     const int picture = engine.FieldIndex("PICTURE"), name = engine.FieldIndex("NAME"),
               id = engine.FieldIndex("ID"), x = engine.FieldIndex("X"), y = engine.FieldIndex("Y"),
               price = engine.FieldIndex("PRICE"), type = engine.FieldIndex("TYPE"),
-              method = engine.FieldIndex("COUNTING_METHOD");
+              method = engine.FieldIndex("COUNTING_METHOD"), boxPieces = engine.FieldIndex("BOX_PIECES"),
+              boxArea = engine.FieldIndex("BOX_AREA");
     const char separator = decimalSeparator.empty() ? '.' : decimalSeparator.front();
     const int rows = engine.RecordCount();
     // Collections that share an ID share its tiles; beyond reason that would never end either.
@@ -291,6 +305,10 @@ void TTilesManager_DatabaseVersion1::AddTiles(FlatTextParserCustom1& engine) {
             tile->price = static_cast<float>(value);
             tile->kind = IntDef(engine.ValueBytes(type, row), 0);
             tile->countingMethod = IntDef(engine.ValueBytes(method, row), 0);
+            // A box of a fraction of a piece is no box.
+            const double pieces = BoxSizeOf(engine.ValueBytes(boxPieces, row), separator);
+            tile->boxPieces = pieces == std::floor(pieces) && pieces <= 1e6 ? static_cast<int>(pieces) : 0;
+            tile->boxArea = BoxSizeOf(engine.ValueBytes(boxArea, row), separator);
             tile->SetPicture(picturesFolder, engine.GetValueAt(picture, row));
             tile->server = server;
             tile->remotePicturesPath = remotePicturesPath;

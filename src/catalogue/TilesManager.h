@@ -44,6 +44,9 @@ enum class TilesDatabaseFetch {
 int StrToIntStrict(std::string_view text);
 // A number with separator as its decimal separator, else fallback.
 double StrToFloatWithSeparator(std::string_view text, char separator, double fallback);
+// A box size of the catalogue (BOX_PIECES, BOX_AREA): a number with either decimal separator;
+// 0 for one that is empty, not a number, not above 0 or not finite.
+double BoxSizeOf(std::string_view text, char separator);
 // A date as the user's locale or the catalogue writes it (2024-03-15, 15.03.2024, 15-03-2024,
 // 15/03/2024, a time after it ignored); nullopt when it is none.
 std::optional<std::chrono::sys_days> ParseCatalogueDate(std::string_view text);

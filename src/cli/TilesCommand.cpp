@@ -1,6 +1,8 @@
 // ardelio-cli tiles list: the tile catalogue as the program loads it, collections in pre-order
 // with their tiles.
 
+#include <array>
+#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -32,8 +34,15 @@ void PrintTile(const TTile& tile, int level) {
     std::snprintf(price, sizeof price, "%.2f", static_cast<double>(tile.price));
     std::cout << Indent(level) << "- " << tile.name << " id=" << tile.ID << " size=" << tile.width << 'x'
               << tile.height << " kind=" << tile.kind << " method=" << tile.countingMethod
-              << " price=" << price << " picture=" << (tile.LocalPicturePath().empty() ? "no" : "yes")
-              << '\n';
+              << " price=" << price << " picture=" << (tile.LocalPicturePath().empty() ? "no" : "yes");
+    if (tile.boxPieces > 0) std::cout << " box-pieces=" << tile.boxPieces;
+    if (tile.boxArea > 0) {
+        std::array<char, 64> area{};
+        const auto end = std::to_chars(area.data(), area.data() + area.size(), tile.boxArea).ptr;
+        std::cout << " box-area="
+                  << std::string_view(area.data(), static_cast<std::size_t>(end - area.data()));
+    }
+    std::cout << '\n';
 }
 
 int List() {

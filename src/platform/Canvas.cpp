@@ -12,7 +12,6 @@
 #include <QByteArray>
 #include <QFont>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
@@ -20,6 +19,7 @@
 #include <QRegion>
 
 #include "GlobalClasses/ByteStream.h"
+#include "platform/GuiApplication.h"
 #include "platform/Jpeg.h"
 
 namespace ardelio {
@@ -30,18 +30,6 @@ namespace {
 
 QColor ToQColor(Colour c) {
     return QColor(RedOf(c), GreenOf(c), BlueOf(c));
-}
-
-// Fonts need a GUI application; the CLI and the tests get an off-screen one on first use.
-bool EnsureGuiApplication() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return true;
-    if (QCoreApplication::instance()) return false;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "ardelio";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = new QGuiApplication(argc, argv);  // lives until the process ends
-    return app != nullptr;
 }
 
 QPen ToQPen(const Pen& pen) {

@@ -1,6 +1,10 @@
 #include "platform/Settings.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -169,6 +173,40 @@ std::string ElementsServerHost() {
 }
 std::string TilesServerHost() {
     return ReadSetting(kServersSection, "tiles", "");
+}
+
+bool IsValidWastePercent(double percent) {
+    return std::isfinite(percent) && percent >= 0 && percent <= 1000;
+}
+
+std::optional<double> ParseWastePercent(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    std::string plain(text);
+    std::replace(plain.begin(), plain.end(), ',', '.');
+    if (plain.empty() || !(std::isdigit(static_cast<unsigned char>(plain.front())) || plain.front() == '.'))
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] =
+        std::from_chars(plain.data(), plain.data() + plain.size(), value, std::chars_format::fixed);
+    if (error != std::errc() || end != plain.data() + plain.size() || !IsValidWastePercent(value))
+        return std::nullopt;
+    return value;
+}
+
+double BillWastePercent() {
+    const std::optional<std::string> stored = ReadSetting(kBillSection, "waste");
+    return stored ? ParseWastePercent(*stored).value_or(kDefaultWastePercent) : kDefaultWastePercent;
+}
+
+bool StoreBillWastePercent(double percent) {
+    if (!IsValidWastePercent(percent)) return false;
+    std::array<char, 64> text{};
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), percent).ptr;
+    return WriteSetting(kBillSection, "waste",
+                        std::string_view(text.data(), static_cast<std::size_t>(end - text.data())));
 }
 
 }  // namespace ardelio

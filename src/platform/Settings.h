@@ -16,6 +16,10 @@ inline constexpr std::string_view kServersSection = "servers";
 // Network: value "online" = auto | online | offline.
 inline constexpr std::string_view kNetworkSection = "network";
 
+// The bill: value "waste" = the order's waste allowance in percent.
+inline constexpr std::string_view kBillSection = "bill";
+inline constexpr double kDefaultWastePercent = 10;
+
 // ConfigDir() + "/ardelio.ini".
 std::string SettingsFilePath();
 
@@ -38,5 +42,13 @@ bool StoreProxySettings(const ProxySettings& proxy);
 // Host names (optionally ":port") of the catalogue servers; "" when none is set.
 std::string ElementsServerHost();
 std::string TilesServerHost();
+
+// A waste allowance is a finite number of percent from 0 to 1000.
+bool IsValidWastePercent(double percent);
+// A waste allowance as typed: a decimal point or comma, blanks round it; nullopt when it is none.
+std::optional<double> ParseWastePercent(std::string_view text);
+// The stored waste allowance; kDefaultWastePercent when none is stored or it is no allowance.
+double BillWastePercent();
+bool StoreBillWastePercent(double percent);
 
 }  // namespace ardelio

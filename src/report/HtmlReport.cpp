@@ -11,6 +11,7 @@
 #include "GlobalClasses/Encoding.h"
 #include "GlobalClasses/TextTable.h"
 #include "platform/System.h"
+#include "report/OrderLines.h"
 
 namespace ardelio {
 
@@ -31,7 +32,8 @@ void AddTableStart(std::vector<std::string>& lines, std::initializer_list<int> h
     lines.push_back("</TR>");
 }
 
-void AddRow(std::vector<std::string>& lines, const TReportCells& cells) {
+template <typename Cells>
+void AddRow(std::vector<std::string>& lines, const Cells& cells) {
     lines.push_back("<TR>");
     for (const std::string& cell : cells) {
         lines.push_back("<TD>");
@@ -41,10 +43,24 @@ void AddRow(std::vector<std::string>& lines, const TReportCells& cells) {
     lines.push_back("</TR>");
 }
 
-void AddTotalRow(std::vector<std::string>& lines, const std::string& total) {
+void AddTotalRow(std::vector<std::string>& lines, const std::string& total, int span = 4) {
     if (total.empty()) return;
-    lines.insert(lines.end(), {"<TR>", "<TD COLSPAN=\"4\" ALIGN=\"right\">", Bold(136), "</TD>", "<TD>",
-                               HtmlEscape(total), "</TD>", "</TR>"});
+    lines.insert(lines.end(), {"<TR>", "<TD COLSPAN=\"" + std::to_string(span) + "\" ALIGN=\"right\">",
+                               Bold(136), "</TD>", "<TD>", HtmlEscape(total), "</TD>", "</TR>"});
+}
+
+void AddOrder(std::vector<std::string>& lines, const TOrder& order, ReportNumbers numbers) {
+    lines.push_back("<BR><HR><P>" + HtmlEscape(OrderTitle(order.wastePercent)) + "</P>");
+    lines.push_back("<TABLE border=\"1\">");
+    lines.push_back("<TR>");
+    for (const std::string& header : OrderHeaders())
+        lines.insert(lines.end(), {"<TD>", "<B>" + HtmlEscape(header) + "</B>", "</TD>"});
+    lines.push_back("</TR>");
+    for (const TOrderLine& line : order.lines)
+        AddRow(lines, OrderCells(line, numbers));
+    // The value is the sixth of the eight columns.
+    AddTotalRow(lines, OrderTotalText(order, numbers), 5);
+    lines.push_back("</TABLE>");
 }
 
 bool IsPrivateFolder(const std::string& path) {
@@ -96,6 +112,11 @@ std::string HtmlEscape(std::string_view text) {
 
 std::vector<std::string> BuildHtmlReport(const TReport& report, ReportNumbers numbers,
                                          std::string_view date) {
+    return BuildHtmlReport(report, nullptr, numbers, date);
+}
+
+std::vector<std::string> BuildHtmlReport(const TReport& report, const TOrder* order, ReportNumbers numbers,
+                                         std::string_view date) {
     std::vector<std::string> lines = {
         "<HTML>",
         "<HEAD> <META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Windows-1250\"></HEAD>",
@@ -117,6 +138,7 @@ std::vector<std::string> BuildHtmlReport(const TReport& report, ReportNumbers nu
         AddTotalRow(lines, report.TilesTotalText(numbers));
         lines.push_back("</TABLE>");
         lines.push_back("<P><B>" + Text(111) + "</B></P>");
+        if (order && !order->lines.empty()) AddOrder(lines, *order, numbers);
     }
     lines.push_back("<BR><HR><P>" + Text(58) + " (" + HtmlEscape(date) + ")</P>");
     lines.push_back("</HTML>");

@@ -10,11 +10,17 @@
 
 namespace ardelio {
 
+struct TOrder;
+
 inline constexpr std::string_view kHtmlReportName = "ard_report.htm";
 
 // The page's lines (without line ends); date is the text shown in the closing line. Cell texts
 // are escaped: names come from downloaded catalogues.
 std::vector<std::string> BuildHtmlReport(const TReport& report, ReportNumbers numbers, std::string_view date);
+// The same page with the order part as one more table after the tile part; none when order is
+// null or has no lines.
+std::vector<std::string> BuildHtmlReport(const TReport& report, const TOrder* order, ReportNumbers numbers,
+                                         std::string_view date);
 
 // &, <, >, " and ' as entities, characters Windows-1250 lacks as numeric references.
 std::string HtmlEscape(std::string_view text);

@@ -145,6 +145,7 @@ void FillTileLines(TReport& report, const TTileReportItemManager& items) {
         line.price = PriceOf(tile.price);
         line.inPieces = tile.CountedInPieces();
         line.quantity = line.inPieces ? item->count : item->area;
+        line.exactQuantity = line.inPieces ? item->exactCount : item->exactArea;
         line.value = line.price * line.quantity;
         line.tile = item->tile;
         report.tilesTotal += line.value;

@@ -34,6 +34,11 @@ struct TReportTileLine {
     double quantity = 0;  // pieces or m², whole numbers
     double value = 0;
     TTile* tile = nullptr;
+    double exactQuantity = 0;  // the quantity before it was rounded up
+    // Pieces laid whole and cut on the grids of the floor and the bands; -1 when the tile lies
+    // on a surface without a grid (the reveals) or nowhere at all.
+    int whole = -1;
+    int cut = -1;
 };
 
 using TReportCells = std::array<std::string, 5>;

@@ -59,6 +59,8 @@ void TTileReportItemManager::Add(TTile* tile, double area, double count) {
     item->tile = tile;
     item->area = area;
     item->count = count;
+    item->exactArea = area;
+    item->exactCount = count;
     entries_.emplace_back(tile, std::move(item));
 }
 
@@ -74,6 +76,8 @@ void TTileReportItemManager::MergeByTile() {
         } else {
             at->second->area += entry.second->area;
             at->second->count += entry.second->count;
+            at->second->exactArea += entry.second->exactArea;
+            at->second->exactCount += entry.second->exactCount;
         }
     }
     entries_ = std::move(kept);

@@ -23,6 +23,9 @@ public:
     TTile* tile = nullptr;  // borrowed
     double area = 0;        // m²
     double count = 0;       // pieces
+    // The sums before rounding: the order's waste is added to these.
+    double exactArea = 0;
+    double exactCount = 0;
 };
 
 class TTileReportItemManager {

@@ -89,6 +89,26 @@ TEST_F(TileSampleTest, CoversProducersNestingKindsMethodsSizesAndPrices) {
     }
     EXPECT_TRUE(comma);
     EXPECT_TRUE(point);
+
+    // Boxes: by pieces, by area written both ways, and none.
+    int pieces = 0, commaArea = 0, pointArea = 0, none = 0;
+    for (int row = 0; row < db.RecordCount(); ++row) {
+        const std::string boxPieces = db.GetValue("BOX_PIECES", row), boxArea = db.GetValue("BOX_AREA", row);
+        pieces += !boxPieces.empty();
+        commaArea += boxArea.find(',') != std::string::npos;
+        pointArea += boxArea.find('.') != std::string::npos;
+        none += boxPieces.empty() && boxArea.empty();
+    }
+    EXPECT_GE(pieces, 10);
+    EXPECT_GE(commaArea, 5);
+    EXPECT_GE(pointArea, 5);
+    EXPECT_GE(none, 5);
+    int boxed = 0;
+    for (const TTile* t : tiles) {
+        boxed += t->boxPieces > 0 || t->boxArea > 0;
+        EXPECT_FALSE(t->boxPieces > 0 && t->boxArea > 0) << t->name;
+    }
+    EXPECT_GT(boxed, static_cast<int>(tiles.size()) / 2);
 }
 
 TEST_F(TileSampleTest, EveryPictureIsScrambledAndSomeLieAcrossTheirTiles) {
@@ -142,9 +162,9 @@ TEST_F(TileSampleTest, CliListsCollectionsInPreOrderWithTheirTilesFirst) {
     const std::regex collectionLine("( *)(.+) \\[(.+)\\] \\((\\d+)\\)");
     const std::regex tileLine(
         "( *)- (.+) id=(\\d+) size=(\\d+)x(\\d+) kind=[0-3] method=[01] price=\\d+\\.\\d\\d "
-        "picture=(yes|no)");
+        "picture=(yes|no)( box-pieces=[1-9]\\d*)?( box-area=\\d+(\\.\\d+)?)?");
     std::size_t indent = 0;
-    int expectedTiles = 0, tiles = 0, collections = 0;
+    int expectedTiles = 0, tiles = 0, collections = 0, byPieces = 0, byArea = 0;
     bool sawLandscapeTile = false;
     while (std::getline(lines, line)) {
         std::smatch m;
@@ -155,6 +175,8 @@ TEST_F(TileSampleTest, CliListsCollectionsInPreOrderWithTheirTilesFirst) {
             --expectedTiles;
             ++tiles;
             sawLandscapeTile |= line.find(" size=600x1200 ") != std::string::npos;
+            byPieces += m[7].matched;
+            byArea += m[8].matched;
         } else {
             ASSERT_TRUE(std::regex_match(line, m, collectionLine)) << line;
             EXPECT_EQ(expectedTiles, 0) << "the previous collection lists fewer tiles than it says";
@@ -169,6 +191,13 @@ TEST_F(TileSampleTest, CliListsCollectionsInPreOrderWithTheirTilesFirst) {
     EXPECT_GE(tiles, 80);
     EXPECT_GE(collections, 8);
     EXPECT_TRUE(sawLandscapeTile);
+    EXPECT_GE(byPieces, 10);
+    EXPECT_GE(byArea, 10);
+    EXPECT_LT(byPieces + byArea, tiles);  // some tiles come without a box
+    EXPECT_NE(
+        result.output.find("- Bianco Classic Biała 250x400 id=1001 size=250x400 kind=2 method=0 price="),
+        std::string::npos);
+    EXPECT_NE(result.output.find(" picture=yes box-area=1.5\n"), std::string::npos);
     EXPECT_NE(result.output.find(
                   "\n  Bianco Classic [Ceramika Vistula] (8)\n    - Bianco Classic Biała 250x400 id="),
               std::string::npos);

@@ -133,6 +133,48 @@ TEST_F(TileTreeTest, PricesReadWithEitherSeparatorOnEitherLocale) {
     }
 }
 
+TEST_F(TileTreeTest, BoxColumnsAreReadWhereTheyMakeABox) {
+    struct Case {
+        const char* pieces;
+        const char* area;
+        int boxPieces;
+        double boxArea;
+    };
+    const Case cases[] = {
+        {"12", "1,44", 12, 1.44}, {"8", "1.44", 8, 1.44},
+        {"", "", 0, 0},           {"0", "0", 0, 0},
+        {"-4", "-1,5", 0, 0},     {"x", "abc", 0, 0},
+        {"5.5", " 2,5 ", 0, 2.5}, {"12.0", "1.234,5", 12, 0},
+        {"1e99", "inf", 0, 0},    {"10", "0,000001", 10, 1e-6},
+    };
+    for (const char separator : {'.', ','}) {
+        SetDecimalSeparator(separator);
+        std::vector<std::vector<std::string>> tiles;
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            std::vector<std::string> row = TileRow("1", "t" + std::to_string(i));
+            row.push_back(std::string("BOX_PIECES=") + cases[i].pieces);
+            row.push_back(std::string("BOX_AREA=") + cases[i].area);
+            tiles.push_back(row);
+        }
+        // A catalogue without the columns sells by the quantity, as before.
+        tiles.push_back(TileRow("1", "z"));
+        TTileTreeNode* root = Load({Collection("1", "0", "C")}, tiles);
+        ASSERT_NE(root, nullptr);
+        const TTileTreeNode* collection = root->ChildAt(0);
+        ASSERT_EQ(collection->TileCount(), static_cast<int>(std::size(cases)) + 1);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const TTile* tile = collection->TileAt(static_cast<int>(i));
+            SCOPED_TRACE(std::string("'") + cases[i].pieces + "', '" + cases[i].area + "' with separator " +
+                         separator);
+            EXPECT_EQ(tile->boxPieces, cases[i].boxPieces);
+            EXPECT_DOUBLE_EQ(tile->boxArea, cases[i].boxArea);
+        }
+        const TTile* plain = collection->TileAt(static_cast<int>(std::size(cases)));
+        EXPECT_EQ(plain->boxPieces, 0);
+        EXPECT_EQ(plain->boxArea, 0);
+    }
+}
+
 TEST_F(TileTreeTest, TilesCarryTheirColumnsAndRowsWithoutPictureAreSkipped) {
     TTileTreeNode* root =
         Load({Collection("1", "0", "C", "Maker")},

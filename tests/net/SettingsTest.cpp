@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "TestServers.h"
 #include "platform/OnlineStatus.h"
 #include "platform/Paths.h"
@@ -49,6 +51,27 @@ TEST_F(SettingsTest, ProxyKeepsItsKeyPathAndOtherLinesSurvive) {
     EXPECT_TRUE(HasSettingsSection("software\\quenfeld\\zrv\\proxy"));
     EXPECT_EQ(LoadProxySettings().server, "proxy.local");
     EXPECT_EQ(LoadProxySettings().port, 3128);
+}
+
+TEST_F(SettingsTest, TheBillsWasteAllowance) {
+    EXPECT_EQ(BillWastePercent(), kDefaultWastePercent);
+    struct Case {
+        const char* stored;
+        double percent;
+    };
+    const Case cases[] = {{"5", 5},     {" 7,5 ", 7.5}, {"0", 0},     {"12.25", 12.25}, {"1000", 1000},
+                          {"1001", 10}, {"-1", 10},     {"lots", 10}, {"", 10},         {"nan", 10},
+                          {"1e3", 10},  {"5%", 10},     {"0x10", 10}, {".5", 0.5}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteSetting(kBillSection, "waste", c.stored));
+        EXPECT_EQ(BillWastePercent(), c.percent) << "'" << c.stored << "'";
+    }
+    EXPECT_TRUE(StoreBillWastePercent(12.5));
+    EXPECT_EQ(ReadSetting("BILL", "Waste"), "12.5");
+    EXPECT_EQ(BillWastePercent(), 12.5);
+    EXPECT_FALSE(StoreBillWastePercent(-3));
+    EXPECT_FALSE(StoreBillWastePercent(std::numeric_limits<double>::infinity()));
+    EXPECT_EQ(BillWastePercent(), 12.5);
 }
 
 TEST_F(SettingsTest, BadInputNeverBreaksTheFile) {

@@ -508,6 +508,27 @@ std::string Price(int cents, bool comma) {
     return text;
 }
 
+// What a box holds, as shops write it: tiles counted in pieces by pieces, most others by area
+// (with a comma or a point), some of those by pieces too, and every seventh tile without a box.
+void AddBox(Row& row, const TileSpec& t, std::size_t i) {
+    std::string pieces, area;
+    const int mm2 = t.x * t.y;
+    if (i % 7 != 5 && mm2 > 0) {
+        if (t.method == 1) {
+            pieces = std::to_string(mm2 < 30000 ? 20 : mm2 < 100000 ? 10 : 5);
+        } else {
+            // About one and a half square metres of whole tiles.
+            const int perBox = std::max(1, 1'500'000 / mm2);
+            if (i % 5 == 2)
+                pieces = std::to_string(perBox);
+            else
+                area = Price(static_cast<int>(std::lround(perBox * (mm2 / 10'000.0))), i % 2 == 0);
+        }
+    }
+    row.emplace_back("BOX_PIECES", pieces);
+    row.emplace_back("BOX_AREA", area);
+}
+
 bool WriteScrambledPicture(const std::string& path, const Bitmap& picture) {
     if (!WriteBytes(path, EncodeJpeg(picture, 88))) return false;
     TJPEGImageCustomSaver saver(kTilePictureKey.data(), kTilePictureKeyLength);
@@ -552,7 +573,7 @@ bool WriteTilesCatalogue(const std::string& outRoot) {
         // Rough prices per square metre (area) or per piece, some with a comma, some with a point.
         const int cents =
             (t.method == 1 ? 900 : 3900) + static_cast<int>(Hash01(id, 5, 77) * 12000) / 10 * 10;
-        db.AddRow({{"ID", std::to_string(id)},
+        Row row = {{"ID", std::to_string(id)},
                    {"COLLECTION", std::to_string(t.collection)},
                    {"NAME", t.name},
                    {"PICTURE", written},
@@ -560,7 +581,9 @@ bool WriteTilesCatalogue(const std::string& outRoot) {
                    {"Y", std::to_string(t.y)},
                    {"PRICE", Price(cents, i % 2 == 0)},
                    {"TYPE", std::to_string(t.kind)},
-                   {"COUNTING_METHOD", std::to_string(t.method)}});
+                   {"COUNTING_METHOD", std::to_string(t.method)}};
+        AddBox(row, t, i);
+        db.AddRow(row);
         int w = std::max(static_cast<int>(std::lround(t.x * kPixelsPerMm)), 8);
         int h = std::max(static_cast<int>(std::lround(t.y * kPixelsPerMm)), 8);
         if (t.across) std::swap(w, h);
@@ -577,7 +600,9 @@ bool WriteTilesCatalogue(const std::string& outRoot) {
                {"Y", "100"},
                {"PRICE", "0"},
                {"TYPE", "0"},
-               {"COUNTING_METHOD", "1"}});
+               {"COUNTING_METHOD", "1"},
+               {"BOX_PIECES", ""},
+               {"BOX_AREA", ""}});
     db.EndTable();
 
     return db.SaveGzip(folder + "tilesorv.db") && ok;

@@ -1,0 +1,47 @@
+#pragma once
+// A plain document for paper: a title, headings, paragraphs and tables with an optional total
+// row, laid out on pages (A4 by default) and written as a PDF. Texts are UTF-8; table cells stay
+// on one line, so a row of the document is a row of text in the PDF.
+
+#include <string>
+#include <vector>
+
+namespace ardelio {
+
+struct TPrintTable {
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> rows;
+    std::vector<bool> rightAligned;  // per column; columns not listed are aligned left
+    // A total row when total is not empty: the label right-aligned before totalColumn, the total
+    // in it.
+    std::string totalLabel;
+    std::string total;
+    int totalColumn = 0;
+};
+
+struct TPrintBlock {
+    enum class Kind { Title, Heading, Paragraph, Note, Table };
+    Kind kind = Kind::Paragraph;
+    std::string text;  // all but tables
+    TPrintTable table;
+};
+
+struct TPrintDocument {
+    std::string title;  // the PDF's title
+    std::vector<TPrintBlock> blocks;
+};
+
+enum class TPaperSize { A4, A5, A3, Letter, Legal };
+
+struct TPageSetup {
+    TPaperSize paper = TPaperSize::A4;
+    bool landscape = false;
+    double marginMm = 15;
+};
+
+// The document as the bytes of a PDF; empty when it cannot be made.
+std::string PdfOfDocument(const TPrintDocument& document, const TPageSetup& page = {});
+// Replaces the file as a whole; false (the previous file intact) on failure.
+bool WritePdfDocument(const TPrintDocument& document, const std::string& path, const TPageSetup& page = {});
+
+}  // namespace ardelio

@@ -1,0 +1,293 @@
+#include "report/CutTiles.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+#include <unordered_set>
+
+#include "catalogue/Tile.h"
+#include "report/Report.h"
+#include "room/Walls.h"
+#include "tiling/TileLayer3DList.h"
+#include "tiling/TileObject3DLayer.h"
+#include "view3d/Object3D.h"
+
+namespace ardelio {
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kBands = {kBandTiled, kBandDecor, kBandPainted};
+// A strip this wide (mm) decides between whole and cut, and between cut and no piece at all.
+constexpr double kStrip = 1.0;
+
+double SignedArea(const std::vector<TPoint2>& polygon) {
+    double twice = 0;
+    for (std::size_t i = 0, n = polygon.size(); i < n; ++i) {
+        const TPoint2& a = polygon[i];
+        const TPoint2& b = polygon[(i + 1) % n];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return twice / 2;
+}
+
+double Area(const std::vector<TPoint2>& polygon) {
+    return std::fabs(SignedArea(polygon));
+}
+
+// Inside a convex polygon or on its edge.
+bool Contains(const std::vector<TPoint2>& polygon, bool counterClockwise, TPoint2 p) {
+    for (std::size_t i = 0, n = polygon.size(); i < n; ++i) {
+        const TPoint2& a = polygon[i];
+        const TPoint2& b = polygon[(i + 1) % n];
+        const double side = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        if (counterClockwise ? side < 0 : side > 0) return false;
+    }
+    return true;
+}
+
+// The part of a convex polygon on the side of one line where inside() holds, into out.
+template <typename Inside, typename Cross>
+void ClipBy(const std::vector<TPoint2>& polygon, std::vector<TPoint2>& out, Inside inside, Cross cross) {
+    out.clear();
+    for (std::size_t i = 0, n = polygon.size(); i < n; ++i) {
+        const TPoint2& a = polygon[i];
+        const TPoint2& b = polygon[(i + 1) % n];
+        const bool ia = inside(a), ib = inside(b);
+        if (ia) out.push_back(a);
+        if (ia != ib) out.push_back(cross(a, b));
+    }
+}
+
+// The area of a convex polygon inside a rectangle; the two buffers are reused from call to call.
+double AreaInRectangle(const std::vector<TPoint2>& polygon, double x0, double y0, double x1, double y1,
+                       std::vector<TPoint2>& a, std::vector<TPoint2>& b) {
+    const auto atX = [](double x) {
+        return [x](const TPoint2& p, const TPoint2& q) {
+            return TPoint2{x, p.y + (x - p.x) / (q.x - p.x) * (q.y - p.y)};
+        };
+    };
+    const auto atY = [](double y) {
+        return [y](const TPoint2& p, const TPoint2& q) {
+            return TPoint2{p.x + (y - p.y) / (q.y - p.y) * (q.x - p.x), y};
+        };
+    };
+    ClipBy(
+        polygon, a, [&](const TPoint2& p) { return p.x >= x0; }, atX(x0));
+    ClipBy(
+        a, b, [&](const TPoint2& p) { return p.x <= x1; }, atX(x1));
+    ClipBy(
+        b, a, [&](const TPoint2& p) { return p.y >= y0; }, atY(y0));
+    ClipBy(
+        a, b, [&](const TPoint2& p) { return p.y <= y1; }, atY(y1));
+    return Area(b);
+}
+
+// A face's corners without the repeats a triangle stored as a quad has.
+std::vector<TPoint2> Corners(const TFace3D& face, auto project) {
+    std::vector<TPoint2> corners;
+    for (const Point3& v : face.vertices) {
+        const TPoint2 p = project(v);
+        if (!corners.empty() && corners.back().x == p.x && corners.back().y == p.y) continue;
+        corners.push_back(p);
+    }
+    if (corners.size() > 1 && corners.front().x == corners.back().x && corners.front().y == corners.back().y)
+        corners.pop_back();
+    return corners;
+}
+
+std::vector<std::vector<TPoint2>> FacesOf(const TObject3DLayer& layer, auto project) {
+    std::vector<std::vector<TPoint2>> faces;
+    faces.reserve(layer.faces.size());
+    for (const auto& face : layer.faces)
+        if (face) faces.push_back(Corners(*face, project));
+    return faces;
+}
+
+void Add(TCutCounts& counts, const TTile* tile, const TCutCount& more) {
+    TCutCount& count = counts[tile];
+    count.whole += more.whole;
+    count.cut += more.cut;
+    count.offGrid = count.offGrid || more.offGrid;
+}
+
+// The floor's tiles start at the corner of its faces' box, a picture's repeat apart, as the
+// floor's texture is mapped.
+TCutCount FloorPieces(const TObject3DLayer& layer, const TTile& tile) {
+    const LayerBox box = layer.Box();
+    TCellGrid grid;
+    grid.originX = box.x0;
+    grid.originY = box.y0;
+    grid.cellWidth = layer.textureWidth > 0 ? layer.textureWidth : tile.width;
+    grid.cellHeight = layer.textureHeight > 0 ? layer.textureHeight : tile.height;
+    if (grid.cellWidth >= kStrip && grid.cellHeight >= kStrip) {
+        grid.columns = static_cast<int>(
+            std::min(std::ceil((static_cast<double>(box.x1) - box.x0) / grid.cellWidth), 1e7));
+        grid.rows = static_cast<int>(
+            std::min(std::ceil((static_cast<double>(box.y1) - box.y0) / grid.cellHeight), 1e7));
+    }
+    return CoverGrid(FacesOf(layer, [](const Point3& v) { return TPoint2{v.x, v.y}; }), grid);
+}
+
+// Positions along a wall: the distance from its start along it, and the height. The scene keeps
+// its walls mirrored (x taken as -x); which way a layer lies shows in how far its corners are from
+// the wall's line.
+class WallFrame {
+public:
+    WallFrame(const TWallSegment& segment, const TObject3DLayer& layer)
+        : sx_(segment.start.x), sy_(segment.start.y) {
+        const double dx = segment.end.x - sx_, dy = segment.end.y - sy_;
+        length_ = std::hypot(dx, dy);
+        ux_ = length_ > 0 ? dx / length_ : 1;
+        uy_ = length_ > 0 ? dy / length_ : 0;
+        double plain = 0, mirrored = 0;
+        for (const auto& face : layer.faces)
+            for (const Point3& v : face->vertices) {
+                plain += Off(v.x, v.y);
+                mirrored += Off(-v.x, v.y);
+            }
+        mirror_ = mirrored < plain;
+    }
+    TPoint2 operator()(const Point3& v) const {
+        const double x = mirror_ ? -v.x : v.x;
+        return {Along(x, v.y), v.z};
+    }
+
+private:
+    double Along(double x, double y) const { return (x - sx_) * ux_ + (y - sy_) * uy_; }
+    // How far a point lies from the wall's inner line between its ends.
+    double Off(double x, double y) const {
+        const double t = Along(x, y);
+        return std::fabs((x - sx_) * uy_ - (y - sy_) * ux_) + std::max(0.0, -t) + std::max(0.0, t - length_);
+    }
+    double sx_, sy_, length_ = 0, ux_ = 1, uy_ = 0;
+    bool mirror_ = false;
+};
+
+TCutCount BandPieces(const TWallSegment& segment, std::string_view band, const TObject3DLayer& layer) {
+    const TVirtualGridCreator* creator = segment.GridCreator(band);
+    int bottom = 0, top = 0;
+    if (!creator || !segment.BandRange(band, bottom, top)) return {0, 0, true};
+    TCellGrid grid;
+    grid.originY = bottom;
+    grid.cellWidth = creator->tileWidth;
+    grid.cellHeight = creator->tileHeight;
+    grid.columns = creator->ColumnCount();
+    grid.rows = creator->RowCount();
+    return CoverGrid(FacesOf(layer, WallFrame(segment, layer)), grid);
+}
+
+// A single tile is laid at its own size and cut back to its wall and band.
+TCutCount SinglePiece(const TTileLayer3DListIdData& data, const TObject3DLayer& layer) {
+    const double full = static_cast<double>(data.tileWidth) * data.tileHeight;
+    const double strip = kStrip * std::max(data.tileWidth, data.tileHeight);
+    const double laid = layer.Area();
+    if (full <= 0 || laid <= strip) return {};
+    return laid >= full - strip ? TCutCount{1, 0, false} : TCutCount{0, 1, false};
+}
+
+}  // namespace
+
+TCutCount CoverGrid(const std::vector<std::vector<TPoint2>>& faces, const TCellGrid& grid) {
+    const double w = grid.cellWidth, h = grid.cellHeight;
+    const long long cells = static_cast<long long>(grid.columns) * grid.rows;
+    if (!(w >= kStrip && h >= kStrip) || grid.columns <= 0 || grid.rows <= 0 ||
+        cells > TVirtualGridCustom1::kMaxCells)
+        return {0, 0, true};
+    std::vector<double> covered(static_cast<std::size_t>(cells), 0.0);
+    std::vector<TPoint2> scratchA, scratchB;
+    for (const auto& face : faces) {
+        const bool finite = std::all_of(face.begin(), face.end(), [](const TPoint2& p) {
+            return std::isfinite(p.x) && std::isfinite(p.y);
+        });
+        if (face.size() < 3 || !finite) continue;
+        double minX = face[0].x, maxX = minX, minY = face[0].y, maxY = minY;
+        for (const TPoint2& p : face) {
+            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        }
+        const auto index = [](double at, double size, int count) {
+            return static_cast<int>(std::clamp(std::floor(at / size), 0.0, count - 1.0));
+        };
+        const int c0 = index(minX - grid.originX, w, grid.columns),
+                  c1 = index(maxX - grid.originX, w, grid.columns);
+        const int r0 = index(minY - grid.originY, h, grid.rows),
+                  r1 = index(maxY - grid.originY, h, grid.rows);
+        // Most cells lie wholly inside a large face, or a small face wholly inside one cell: no
+        // clipping needed for those.
+        const double faceArea = Area(face);
+        const bool ccw = SignedArea(face) > 0;
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                const double x = grid.originX + c * w, y = grid.originY + r * h;
+                double area = 0;
+                if (minX >= x && maxX <= x + w && minY >= y && maxY <= y + h)
+                    area = faceArea;
+                else if (Contains(face, ccw, {x, y}) && Contains(face, ccw, {x + w, y}) &&
+                         Contains(face, ccw, {x + w, y + h}) && Contains(face, ccw, {x, y + h}))
+                    area = w * h;
+                else
+                    area = AreaInRectangle(face, x, y, x + w, y + h, scratchA, scratchB);
+                covered[static_cast<std::size_t>(r) * grid.columns + c] += area;
+            }
+    }
+    const double full = w * h, strip = kStrip * std::max(w, h);
+    TCutCount count;
+    for (const double area : covered) {
+        if (area <= strip) continue;
+        if (area >= full - strip)
+            ++count.whole;
+        else
+            ++count.cut;
+    }
+    return count;
+}
+
+TCutCounts CountCutTiles(const TWalls* walls, const TObject3D* floor,
+                         const TTileObject3DLayerManager& registry, const TTileLayer3DList& singleTiles) {
+    TCutCounts counts;
+    if (floor) {
+        for (const auto& layer : floor->layers) {
+            if (!layer) continue;
+            const TTileAndTextureParameters* entry = registry.FindSurfaceTile(layer.get(), layer->Name());
+            if (entry && entry->tile) Add(counts, entry->tile, FloorPieces(*layer, *entry->tile));
+        }
+    }
+    if (!walls) return counts;
+    // Single tiles count on walls that are built, like the bill counts them.
+    std::unordered_set<const TVirtualGridCreator*> builtBands;
+    for (const auto& segment : walls->segments)
+        if (segment && segment->sceneObject)
+            for (std::string_view band : kBands)
+                if (const TVirtualGridCreator* creator = segment->GridCreator(band))
+                    builtBands.insert(creator);
+    for (const auto& single : singleTiles.Entries())
+        if (single.data && single.layer && single.layer->tile && builtBands.contains(single.data->creator))
+            Add(counts, single.layer->tile, SinglePiece(*single.data, *single.layer));
+
+    for (const auto& segment : walls->segments) {
+        const TObject3D* object = segment ? segment->sceneObject : nullptr;
+        if (!object || !registry.HasKey(segment.get())) continue;
+        for (std::string_view name : {kBandTiled, kBandDecor, kBandPainted, kBandReveals}) {
+            const int index = object->FindLayer(name);
+            const TTileAndTextureParameters* entry =
+                index < 0 ? nullptr : registry.FindSurfaceTile(segment.get(), name);
+            const TObject3DLayer* layer = entry && entry->tile ? object->Layer(index) : nullptr;
+            if (!layer) continue;
+            Add(counts, entry->tile,
+                name == kBandReveals ? TCutCount{0, 0, true} : BandPieces(*segment, name, *layer));
+        }
+    }
+    return counts;
+}
+
+void FillCutCounts(TReport& report, const TCutCounts& counts) {
+    for (TReportTileLine& line : report.tiles) {
+        const auto found = counts.find(line.tile);
+        const bool known = found != counts.end() && !found->second.offGrid;
+        line.whole = known ? found->second.whole : -1;
+        line.cut = known ? found->second.cut : -1;
+    }
+}
+
+}  // namespace ardelio

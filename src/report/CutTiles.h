@@ -1,0 +1,57 @@
+#pragma once
+// Whole and cut tiles: how many of the pieces laid on a grid (the floor's, each wall band's) are
+// laid whole and how many are cut at an edge of the surface or at an opening. A piece is where a
+// grid cell meets the laid faces; a cell the faces miss (inside a window) holds no piece.
+
+#include <unordered_map>
+#include <vector>
+
+namespace ardelio {
+
+class TTile;
+class TObject3D;
+class TWalls;
+class TTileObject3DLayerManager;
+class TTileLayer3DList;
+class TReport;
+
+struct TCutCount {
+    int whole = 0;
+    int cut = 0;
+    // The tile lies somewhere without a grid (a reveal, a band without one): its counts would
+    // tell only part of the story.
+    bool offGrid = false;
+};
+
+using TCutCounts = std::unordered_map<const TTile*, TCutCount>;
+
+struct TPoint2 {
+    double x = 0;
+    double y = 0;
+};
+
+// A grid of cells of one size from an origin, in the coordinates of the faces it covers.
+struct TCellGrid {
+    double originX = 0;
+    double originY = 0;
+    double cellWidth = 0;
+    double cellHeight = 0;
+    int columns = 0;
+    int rows = 0;
+};
+
+// Whole and cut pieces of the grid over the faces (convex polygons that do not overlap). A cell
+// missing less than a 1 mm strip is whole; one covered by less than that holds no piece. A grid
+// of no cells, of cells under 1 mm or of more cells than a band grid may have counts nothing and
+// sets offGrid.
+TCutCount CoverGrid(const std::vector<std::vector<TPoint2>>& faces, const TCellGrid& grid);
+
+// The counts of every tile on the floor's layers, the wall bands and the single tiles, found the
+// way the bill finds them.
+TCutCounts CountCutTiles(const TWalls* walls, const TObject3D* floor,
+                         const TTileObject3DLayerManager& registry, const TTileLayer3DList& singleTiles);
+
+// Into the report's tile lines: -1 for tiles off the grids or not counted.
+void FillCutCounts(TReport& report, const TCutCounts& counts);
+
+}  // namespace ardelio
