@@ -127,7 +127,7 @@ int RunReport(const Args& args) {
     if (withOrder || !pdf.empty()) {
         FillCutCounts(report,
                       CountCutTiles(scene.HasWalls() ? scene.Walls() : nullptr, scene.floorObject,
-                                    TTileObject3DLayerManager::Instance(), TTileLayer3DList::Instance()));
+                                    scene.TileRegistry(), scene.SingleTiles()));
         order = BuildOrder(report, waste.value_or(BillWastePercent()));
     }
     if (withOrder) PrintOrder(order);

@@ -70,7 +70,7 @@ void FillElementLines(TReport& report, const std::vector<std::unique_ptr<TElemen
                       const std::vector<TGroupItem>* groups);
 // The tiles' half from counted items.
 void FillTileLines(TReport& report, const TTileReportItemManager& items);
-// The whole bill of a scene: its tiles counted into items (the process-wide manager by default).
+// The whole bill of a scene: its tiles counted into items (a manager of its own by default).
 TReport BuildReport(TObjectsManager& scene, TTileReportItemManager* items = nullptr);
 
 // The producer a tile is listed under.

@@ -44,11 +44,6 @@ TTileReportItemManager::TTileReportItemManager(bool roundUp) : roundUp_(roundUp)
 
 TTileReportItemManager::~TTileReportItemManager() = default;
 
-TTileReportItemManager& TTileReportItemManager::Instance() {
-    static TTileReportItemManager manager;
-    return manager;
-}
-
 void TTileReportItemManager::Clear() {
     entries_.clear();
 }

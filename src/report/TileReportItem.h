@@ -37,9 +37,6 @@ public:
     TTileReportItemManager(const TTileReportItemManager&) = delete;
     TTileReportItemManager& operator=(const TTileReportItemManager&) = delete;
 
-    // The process-wide manager, made on first use.
-    static TTileReportItemManager& Instance();
-
     void Clear();
     // No tile: nothing. Otherwise appends an item with the values as given.
     void Add(TTile* tile, double area, double count);
@@ -54,7 +51,7 @@ public:
     int Count() const { return static_cast<int>(entries_.size()); }
     const std::vector<Entry>& Entries() const { return entries_; }
 
-    // Counts the scene's tiles with the process-wide registry and single-tile list.
+    // Counts the scene's tiles with its registry and single-tile list.
     void CountTiles(TObjectsManager& scene);
     // Clears, adds the floor's layers, each wall's single tiles and band layers, merges and rounds.
     void CountTiles(const TWalls* walls, const TObject3D* floor, const TTileObject3DLayerManager& registry,

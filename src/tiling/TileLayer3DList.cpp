@@ -51,11 +51,6 @@ double RoundHalfTowardZero(double value) {
 TTileLayer3DList::TTileLayer3DList() = default;
 TTileLayer3DList::~TTileLayer3DList() = default;
 
-TTileLayer3DList& TTileLayer3DList::Instance() {
-    static TTileLayer3DList list;
-    return list;
-}
-
 TTileObject3DLayer* TTileLayer3DList::FindOrCreate(TVirtualGridCreator* creator, int row, int column,
                                                    int tileWidth, int tileHeight, bool create,
                                                    TWallSegment* segment, std::string_view bandName) {

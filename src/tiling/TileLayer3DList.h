@@ -41,9 +41,6 @@ public:
     TTileLayer3DList(const TTileLayer3DList&) = delete;
     TTileLayer3DList& operator=(const TTileLayer3DList&) = delete;
 
-    // The process-wide list, made on first use.
-    static TTileLayer3DList& Instance();
-
     // The tile of that creator, row, column and size, made when asked and missing. Row and column
     // -1 make a picking layer: two opposite quads per cell of the creator's grid (the second of
     // each pair faces the band's front), uncut. None when nothing was found and nothing could be

@@ -27,19 +27,6 @@ bool IsSingleTileName(std::string_view layerName) {
 TTileObject3DLayerManager::TTileObject3DLayerManager() = default;
 TTileObject3DLayerManager::~TTileObject3DLayerManager() = default;
 
-TTileObject3DLayerManager& TTileObject3DLayerManager::Instance() {
-    static const bool installed = [] {
-        TTilesDBLoader::SetLayerManagerFactory([] { return std::make_unique<TTileObject3DLayerManager>(); });
-        return true;
-    }();
-    (void)installed;
-    auto* registry = dynamic_cast<TTileObject3DLayerManager*>(TTilesDBLoader::Instance().LayerManager());
-    if (registry) return *registry;
-    // Another factory was installed over ours; the registry still has to exist.
-    static TTileObject3DLayerManager fallback;
-    return fallback;
-}
-
 void TTileObject3DLayerManager::SetSurfaceTile(const void* key, TTile* tile,
                                                const TTileTextureParameters* variant, std::string_view name) {
     if (!key) return;

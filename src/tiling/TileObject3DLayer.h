@@ -59,9 +59,6 @@ public:
     TTileObject3DLayerManager();
     ~TTileObject3DLayerManager() override;
 
-    // The registry of the tile database loader (made on first request).
-    static TTileObject3DLayerManager& Instance();
-
     // No key: nothing. An entry of (key, name) (an empty name matches any) takes the tile and
     // variant, or is removed without a tile; a new entry is appended for a tile.
     void SetSurfaceTile(const void* key, TTile* tile, const TTileTextureParameters* variant,
