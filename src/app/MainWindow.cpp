@@ -9,8 +9,10 @@
 #include "app/PlanWidget.h"
 #include "app/Ruler.h"
 #include "app/View3DWidget.h"
+#include "platform/UiHooks.h"
 #include "room/RoomShapes.h"
 #include "scene/ObjectsManager.h"
+#include "scene/ProjectFile.h"
 #include "view3d/SceneSamples.h"
 
 namespace ardelio {
@@ -125,6 +127,45 @@ void MainWindow::ShowSampleDesign(TParametryBaz* entry) {
         scene_->AttachView(view);
         Build3D();
     }
+}
+
+void MainWindow::ShowNewDesign() {
+    plan_->RedrawPlan();
+    if (TMyOpenGL* view = scene_->View()) {
+        // The view may have come up before the design: what it shows makes way.
+        view->ClearObjects();
+        scene_->AttachView(view);
+        Build3D();
+    }
+}
+
+bool MainWindow::NewRoom(int shape, const std::array<int, 5>& centimetres) {
+    if (shape < 0 || shape >= kRoomShapeCount) return false;
+    auto room = std::make_unique<TWalls>();
+    BuildRoomShape(*room, shape, centimetres);
+    plan_->EnsureSurface();
+    scene_->Clear();
+    scene_->SetWalls(std::move(room));
+    ShowNewDesign();
+    return true;
+}
+
+int MainWindow::OpenProject(const std::string& path) {
+    plan_->EnsureSurface();
+    int code = LoadProjectFile(*scene_, path);
+    if (code == kProjectOtherCatalogue &&
+        Ui().ShowMessage(Text(24) + "\r\n" + Text(138), Text(12), MessageIcon::Question,
+                         MessageButtons::YesNo) == MessageResult::Yes) {
+        scene_->ignoreDatabaseVersion = true;
+        code = LoadProjectFile(*scene_, path);
+        scene_->ignoreDatabaseVersion = false;
+    }
+    if (code == kProjectFromNewerProgram)
+        Ui().ShowMessage(Text(22) + ".\n" + Text(23), Text(12), MessageIcon::Error, MessageButtons::Ok);
+    else if (code < 0 && code != kProjectOtherCatalogue)
+        Ui().ShowMessage(Text(22) + ".\n" + Text(25), Text(12), MessageIcon::Error, MessageButtons::Ok);
+    if (code >= 0) ShowNewDesign();
+    return code;
 }
 
 }  // namespace ardelio

@@ -2,7 +2,9 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <memory>
+#include <string>
 
 namespace ardelio {
 
@@ -30,9 +32,17 @@ public:
     // of its elements on the plan and in 3D.
     void ShowSampleDesign(TParametryBaz* entry);
 
+    // Replaces the design by a new room of the room editor's shape and entries (centimetres);
+    // false for an unknown shape, which changes nothing.
+    bool NewRoom(int shape, const std::array<int, 5>& centimetres);
+    // Loads a project file as the open command does, with its questions and messages; the load's
+    // result code (below 0: the design stays as it was).
+    int OpenProject(const std::string& path);
+
 private:
     void UpdateRulers();
     void Build3D();
+    void ShowNewDesign();
 
     // Declared first: the widgets below borrow it and go before it.
     std::unique_ptr<TObjectsManager> scene_;

@@ -1,0 +1,256 @@
+#include "app/Application.h"
+
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QTimer>
+#include <QTranslator>
+
+#include <cfenv>
+#include <cstdio>
+#include <exception>
+
+#include "GlobalClasses/TextTable.h"
+#include "app/MainWindow.h"
+#include "app/ProxyDialog.h"
+#include "app/QtUiHooks.h"
+#include "app/RoomEditor.h"
+#include "app/UiSupport.h"
+#include "catalogue/DatabaseList.h"
+#include "catalogue/ElemBase.h"
+#include "catalogue/SampleCatalogue.h"
+#include "catalogue/TilesDBLoader.h"
+#include "net/NetModule.h"
+#include "platform/Paths.h"
+#include "scene/ObjectsManager.h"
+
+namespace ardelio {
+
+namespace {
+
+// How often the online state is looked at (the address watch of other systems reports it).
+constexpr int kOnlineWatchMs = 3000;
+
+void MaskFloatingPointExceptions() {
+    // Faults in the geometry or the 3D driver give infinities and NaNs, never a signal.
+    fedisableexcept(FE_ALL_EXCEPT);
+}
+
+}  // namespace
+
+// ---- command line ----
+
+CommandLine ParseCommandLine(const QStringList& arguments) {
+    CommandLine line;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            line.help = true;
+        } else if (argument == "--data") {
+            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) {
+                line.error = "--data needs a folder";
+                return line;
+            }
+            line.dataDir = arguments[++i].toStdString();
+        } else if (argument.startsWith("--data=")) {
+            line.dataDir = argument.mid(7).toStdString();
+            if (line.dataDir.empty()) {
+                line.error = "--data needs a folder";
+                return line;
+            }
+        } else if (argument.startsWith("-") && argument != "-") {
+            line.error = "unknown option " + argument.toStdString();
+            return line;
+        } else if (line.projectFile.empty()) {
+            line.projectFile = argument.toStdString();
+        } else {
+            line.error = "only one project file can be opened";
+            return line;
+        }
+    }
+    return line;
+}
+
+std::string CommandLineUsage() {
+    return "usage: ardelio [FILE.npf] [--data DIR]\n";
+}
+
+// ---- exception display ----
+
+void ShowException(const std::string& message) {
+    QMessageBox box(QMessageBox::Critical, UiText(0), QString::fromStdString(message), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setObjectName("exceptionBox");
+    box.exec();
+}
+
+ArdelioApplication::ArdelioApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool ArdelioApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ShowException(e.what());
+    } catch (...) {
+        ShowException("");
+    }
+    return false;
+}
+
+bool LoadQtTranslations(QApplication& application) {
+    auto* translator = new QTranslator(&application);
+    if (!translator->load(QLocale(QLocale::Polish, QLocale::Poland), "qtbase", "_",
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QApplication::installTranslator(translator);
+    return true;
+}
+
+// ---- the objects of the run ----
+
+ApplicationObjects::ApplicationObjects(Trace trace, std::chrono::milliseconds statusInterval)
+    : trace_(std::move(trace)) {
+    MaskFloatingPointExceptions();
+    Step("mask floating-point exceptions");
+    databases_ = std::make_unique<TListaBaz>();
+    Step("create database list");
+    AddDefaultDatabaseEntry(*databases_);
+    Step("add default database");
+    RegisterActiveEntryProvider(CreateNetModule(), *databases_);
+    Step("create network module");
+    TTilesDBLoader::Instance();
+    Step("create tile loader");
+    QApplication::setApplicationName("ardelio");
+    QApplication::setApplicationDisplayName(UiText(0));
+    Step("set title");
+    window_ = std::make_unique<MainWindow>();
+    Step("create main window");
+    status_ = std::make_unique<TFormStatus>(window_.get(), statusInterval);
+    auto hooks = std::make_unique<QtUiHooks>(status_.get());
+    hooks_ = hooks.get();
+    InstallUiHooks(std::move(hooks));
+    Step("create status window");
+    InstallProxyDialog(window_.get());
+    Step("create proxy dialog");
+    onlineWatch_ = new QTimer(window_.get());
+    QObject::connect(onlineWatch_, &QTimer::timeout, [] {
+        if (TNetModule* module = NetModule()) module->CheckOnlineStatus();
+    });
+    onlineWatch_->start(kOnlineWatchMs);
+}
+
+ApplicationObjects::~ApplicationObjects() {
+    SetProxyDialog({});
+    window_.reset();
+    Step("destroy main window");
+    databases_.reset();
+    Step("destroy database list");
+    DestroyNetModule();
+    Step("destroy network module");
+    if (hooks_) hooks_->SetStatusWindow(nullptr);
+    status_.reset();
+    Step("destroy status window");
+    TTilesDBLoader::DestroyInstance();
+    Step("destroy tile loader");
+    InstallUiHooks(nullptr);
+    hooks_ = nullptr;
+}
+
+void ApplicationObjects::Step(const std::string& name) {
+    if (trace_) trace_(name);
+}
+
+void ApplicationObjects::UseDatabase(TParametryBaz* entry) {
+    if (!entry) return;
+    TObjectsManager& scene = window_->Scene();
+    const bool current = scene.ElementsDatabase() && databases_->ActiveEntry() == entry;
+    if (current && entry->IsLoaded()) return;
+    entry->Activate();
+    status_->ShowWait(UiText(10));
+    scene.LoadElementsDatabase(entry);
+    status_->hide();
+}
+
+bool ApplicationObjects::RunNewRoom(bool firstRoom) {
+    TWallsEditor1 editor(window_.get());
+    TParametryBaz* current = databases_->ActiveEntry();
+    editor.chosenDatabase = current;
+    std::vector<RoomEditorDatabase> list;
+    for (int i = 0; i < databases_->Count(); ++i) {
+        TParametryBaz* entry = databases_->EntryAt(i);
+        list.push_back({entry->displayName, entry, entry == current});
+    }
+    editor.SetDatabases(list);
+    if (firstRoom) editor.SetFirstRoom();
+    editor.exec();
+    if (editor.Cancelled()) return false;
+    window_->NewRoom(editor.Shape(), editor.Entries());
+    UseDatabase(editor.chosenDatabase);
+    return true;
+}
+
+void ApplicationObjects::LoadTileCatalogue() {
+    TTilesDBLoader& loader = TTilesDBLoader::Instance();
+    TFormStatus* status = status_.get();
+    loader.SetBeginProgress([status](int minimum, int maximum, const std::string& text) {
+        status->BeginProgress(minimum, maximum, QString::fromStdString(text));
+    });
+    loader.SetStepProgress([status](int position, const std::string& text) {
+        status->StepProgress(position, QString::fromStdString(text));
+    });
+    loader.SetEndProgress(
+        [status](const std::string& text) { status->EndProgress(QString::fromStdString(text)); });
+    try {
+        loader.LoadTiles();
+    } catch (...) {
+        // A broken catalogue: the program goes on without tiles, and says why.
+        status->hide();
+        throw;
+    }
+}
+
+void ApplicationObjects::FirstActivation(const std::string& projectFile) {
+    if (TNetModule* module = NetModule()) module->AttachStatusControls();
+    bool haveDesign = false;
+    if (!projectFile.empty()) {
+        // A project is read against its elements catalogue: that one is loaded first.
+        UseDatabase(databases_->ActiveEntry());
+        haveDesign = window_->OpenProject(projectFile) >= 0;
+    }
+    if (!haveDesign) RunNewRoom(true);
+    LoadTileCatalogue();
+}
+
+// ---- the program ----
+
+int RunApplication(int argc, char** argv) {
+    ArdelioApplication application(argc, argv);
+    try {
+        LoadQtTranslations(application);
+        const CommandLine line = ParseCommandLine(QApplication::arguments().mid(1));
+        if (line.help) {
+            std::fputs(CommandLineUsage().c_str(), stdout);
+            return 0;
+        }
+        if (!line.error.empty()) {
+            std::fprintf(stderr, "ardelio: %s\n%s", line.error.c_str(), CommandLineUsage().c_str());
+            return 2;
+        }
+        if (!line.dataDir.empty()) SetDataRoot(line.dataDir);
+        // On first start the data root gets the sample catalogues, so that no server is needed.
+        InstallSampleCatalogueIfMissing(DataRoot());
+        ApplicationObjects objects;
+        objects.Window().showMaximized();
+        QTimer::singleShot(0, objects.Window().window(),
+                           [&objects, file = line.projectFile] { objects.FirstActivation(file); });
+        QApplication::exec();
+    } catch (const std::exception& e) {
+        ShowException(e.what());
+    } catch (...) {
+        ShowException("");
+    }
+    return 0;
+}
+
+}  // namespace ardelio

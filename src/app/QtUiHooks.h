@@ -1,0 +1,40 @@
+#pragma once
+// The desktop program's answers to what model code asks of the user interface: message boxes,
+// the hourglass cursor, the processing of pending events, and progress in the status window.
+
+#include <QPointer>
+
+#include <functional>
+#include <string>
+
+#include "platform/UiHooks.h"
+
+namespace ardelio {
+
+class TFormStatus;
+
+class QtUiHooks : public UiHooks {
+public:
+    explicit QtUiHooks(TFormStatus* status = nullptr) : status_(status) {}
+    ~QtUiHooks() override;
+
+    MessageResult ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon,
+                              MessageButtons buttons) override;
+    void ProcessPendingEvents() override;
+    void SetBusyCursor(bool busy) override;
+    void SetProgress(long long position, long long maximum) override;
+    void SetMeterText(std::string_view text) override;
+    void SetStatusText(std::string_view text) override;
+
+    void SetStatusWindow(TFormStatus* status) { status_ = status; }
+    // The foot strip of the main window takes these once it has its labels.
+    std::function<void(const std::string&)> onStatusText;
+    std::function<void(const std::string&)> onMeterText;
+    std::function<void(long long position, long long maximum)> onProgress;
+
+private:
+    QPointer<TFormStatus> status_;
+    int busyDepth_ = 0;
+};
+
+}  // namespace ardelio
