@@ -11,6 +11,7 @@
 
 #include "GlobalClasses/TextTable.h"
 #include "app/MainWindow.h"
+#include "app/ProgramIcon.h"
 #include "app/ProxyDialog.h"
 #include "app/QtUiHooks.h"
 #include "app/RoomEditor.h"
@@ -225,24 +226,30 @@ void ApplicationObjects::FirstActivation(const std::string& projectFile) {
 // ---- the program ----
 
 int RunApplication(int argc, char** argv) {
+    // Read before Qt starts, so that usage errors need no display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = ParseCommandLine(arguments);
+    if (line.help) {
+        std::fputs(CommandLineUsage().c_str(), stdout);
+        return 0;
+    }
+    if (!line.error.empty()) {
+        std::fprintf(stderr, "ardelio: %s\n%s", line.error.c_str(), CommandLineUsage().c_str());
+        return 2;
+    }
     ArdelioApplication application(argc, argv);
     try {
         LoadQtTranslations(application);
-        const CommandLine line = ParseCommandLine(QApplication::arguments().mid(1));
-        if (line.help) {
-            std::fputs(CommandLineUsage().c_str(), stdout);
-            return 0;
-        }
-        if (!line.error.empty()) {
-            std::fprintf(stderr, "ardelio: %s\n%s", line.error.c_str(), CommandLineUsage().c_str());
-            return 2;
-        }
+        QApplication::setWindowIcon(QIcon(ProgramIcon(64)));
+        QGuiApplication::setDesktopFileName("ardelio");
         if (!line.dataDir.empty()) SetDataRoot(line.dataDir);
         // On first start the data root gets the sample catalogues, so that no server is needed.
         InstallSampleCatalogueIfMissing(DataRoot());
         ApplicationObjects objects;
         objects.Window().showMaximized();
-        QTimer::singleShot(0, objects.Window().window(),
+        QTimer::singleShot(0, &objects.Window(),
                            [&objects, file = line.projectFile] { objects.FirstActivation(file); });
         QApplication::exec();
     } catch (const std::exception& e) {

@@ -67,30 +67,32 @@ QPixmap DatabaseIcon(bool chosen) {
 
 namespace {
 
-struct Side {
-    int from, to;  // corner indices
+struct Letter {
+    QPointF at;  // on the 10 × 10 grid of the outline
     char letter;
 };
 
 struct ShapeArt {
-    std::vector<QPointF> corners;  // on a 10 × 10 grid
-    std::vector<Side> sides;
+    std::vector<QPointF> corners;
+    std::vector<Letter> letters;
 };
 
-// Each outline in the proportions of its default entries, the letters at the sides they measure.
+// Each outline in about the proportions of its default entries, each letter beside the side it
+// measures, clear of the others.
 ShapeArt ArtOf(int shape) {
     switch (shape) {
         case 0:
-            return {{{3, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 3}}, {{0, 1, 'A'}, {3, 4, 'B'}, {4, 0, 'C'}}};
+            return {{{3, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 3}},
+                    {{{6.5, -1}, 'A'}, {{-1, 6.5}, 'B'}, {{0.6, 0.6}, 'C'}}};
         case 1:
             return {{{0, 0}, {5, 0}, {5, 5}, {10, 5}, {10, 10}, {0, 10}},
-                    {{4, 5, 'A'}, {5, 0, 'B'}, {3, 4, 'C'}, {0, 1, 'D'}}};
+                    {{{5, 11}, 'A'}, {{-1, 5}, 'B'}, {{11, 7.5}, 'C'}, {{2.5, -1}, 'D'}}};
         case 2:
             return {{{0, 0}, {10, 0}, {10, 6}, {7, 6}, {7, 9}, {3, 9}, {3, 6}, {0, 6}},
-                    {{0, 1, 'A'}, {7, 0, 'B'}, {3, 4, 'C'}, {4, 5, 'D'}, {2, 3, 'E'}}};
+                    {{{5, -1}, 'A'}, {{-1, 3}, 'B'}, {{7.9, 7.8}, 'C'}, {{5, 10}, 'D'}, {{8.5, 5}, 'E'}}};
         default:
             return {{{0, 0}, {10, 0}, {10, 10}, {8, 10}, {8, 7}, {4, 7}, {4, 10}, {0, 10}},
-                    {{0, 1, 'A'}, {7, 0, 'B'}, {2, 3, 'C'}, {3, 4, 'D'}, {4, 5, 'E'}}};
+                    {{{5, -1}, 'A'}, {{-1, 5}, 'B'}, {{9, 11}, 'C'}, {{7.1, 8.7}, 'D'}, {{6, 6}, 'E'}}};
     }
 }
 
@@ -117,17 +119,9 @@ QPixmap ShapePicture(int shape, bool chosen) {
     font.setBold(true);
     p.setFont(font);
     p.setPen(kHeaderColour);
-    const QPointF centre = at({5, 5});
-    for (const Side& side : art.sides) {
-        const QPointF a = at(art.corners[side.from]), b = at(art.corners[side.to]);
-        const QPointF mid = (a + b) / 2;
-        // Outside the outline: away from the room's middle along the side's normal.
-        QPointF normal(b.y() - a.y(), a.x() - b.x());
-        const double length = std::hypot(normal.x(), normal.y());
-        if (length > 0) normal /= length;
-        if (QPointF::dotProduct(normal, mid - centre) < 0) normal = -normal;
-        const QPointF pos = mid + normal * 8;
-        p.drawText(QRectF(pos.x() - 6, pos.y() - 7, 12, 14), Qt::AlignCenter, QString(QChar(side.letter)));
+    for (const Letter& letter : art.letters) {
+        const QPointF pos = at(letter.at);
+        p.drawText(QRectF(pos.x() - 6, pos.y() - 7, 12, 14), Qt::AlignCenter, QString(QChar(letter.letter)));
     }
     if (chosen) {
         p.setPen(QPen(kHeaderColour, 2));

@@ -19,10 +19,12 @@
 #include "app/QtUiHooks.h"
 #include "app/RoomEditor.h"
 #include "catalogue/DatabaseList.h"
+#include "catalogue/TilesDBLoader.h"
 #include "net/NetModule.h"
 #include "platform/UiHooks.h"
 #include "room/Walls.h"
 #include "scene/ObjectsManager.h"
+#include "scene/ProjectFile.h"
 
 namespace ardelio {
 namespace {
@@ -152,6 +154,78 @@ TEST(Startup, TheFirstRoomEditorBuildsTheChosenRoom) {
     ASSERT_NE(scene.ElementsDatabase(), nullptr);
     EXPECT_TRUE(scene.ElementsDatabase()->LoadError().empty());
     EXPECT_FALSE(objects.Status().isVisible());
+}
+
+// Answers the room editor whenever it comes up: counts it and presses OK.
+class RoomEditorAnswerer {
+public:
+    RoomEditorAnswerer() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* editor = qobject_cast<TWallsEditor1*>(w);
+                if (!editor || !editor->isVisible()) continue;
+                ++shown;
+                cancelHidden = editor->CancelButton()->isHidden();
+                editor->OkButton()->click();
+            }
+        });
+        timer_.start(0);
+    }
+    int shown = 0;
+    bool cancelHidden = false;
+
+private:
+    QTimer timer_;
+};
+
+TEST(FirstActivation, ShowsTheFirstRoomEditorThenLoadsTheCatalogues) {
+    test::ScopedConfigDir config;
+    test::ScopedDataRoot data;
+    ASSERT_TRUE(data.Available()) << "the sample catalogue was not generated (target sample-data)";
+    ApplicationObjects objects;
+    RoomEditorAnswerer answerer;
+    objects.FirstActivation("");
+    EXPECT_EQ(answerer.shown, 1);
+    EXPECT_TRUE(answerer.cancelHidden);
+    TObjectsManager& scene = objects.Window().Scene();
+    EXPECT_EQ(scene.Walls()->Count(), 4);
+    ASSERT_NE(scene.ElementsDatabase(), nullptr);
+    EXPECT_TRUE(scene.ElementsDatabase()->LoadError().empty());
+    EXPECT_NE(TTilesDBLoader::Instance().Manager(), nullptr);
+    EXPECT_FALSE(objects.Status().isVisible());
+}
+
+TEST(FirstActivation, AProjectFileSkipsTheRoomEditorUnlessItFailsToLoad) {
+    test::ScopedConfigDir config;
+    test::ScopedDataRoot data;
+    ASSERT_TRUE(data.Available()) << "the sample catalogue was not generated (target sample-data)";
+    const std::string project = config.Path() + "/pokoj.npf";
+    {
+        ApplicationObjects objects;
+        objects.UseDatabase(objects.Databases().ActiveEntry());
+        ASSERT_TRUE(objects.Window().NewRoom(2, {500, 300, 100, 200, 150}));
+        std::string error;
+        ASSERT_TRUE(SaveProjectFile(objects.Window().Scene(), project, &error)) << error;
+    }
+    {
+        ApplicationObjects objects;
+        RoomEditorAnswerer answerer;
+        objects.FirstActivation(project);
+        EXPECT_EQ(answerer.shown, 0);
+        EXPECT_EQ(objects.Window().Scene().Walls()->Count(), 8);
+    }
+    {
+        ApplicationObjects objects;
+        // The load's message first, then the room editor.
+        auto* hooks = new ScriptedUiHooks;
+        auto qtHooks = InstallUiHooks(std::unique_ptr<UiHooks>(hooks));
+        RoomEditorAnswerer answerer;
+        objects.FirstActivation(config.Path() + "/brak.npf");
+        EXPECT_EQ(hooks->shown.size(), 1u);
+        EXPECT_EQ(answerer.shown, 1);
+        EXPECT_EQ(objects.Window().Scene().Walls()->Count(), 4);
+        InstallUiHooks(std::move(qtHooks));
+    }
 }
 
 TEST(MainWindowProject, AFileThatDoesNotLoadSaysWhyAndKeepsTheRoom) {
