@@ -42,9 +42,18 @@ void MaskFloatingPointExceptions() {
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
     CommandLine line;
+    bool options = true;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        if (argument == "--help" || argument == "-h") {
+        if (!options || !argument.startsWith("-") || argument == "-") {
+            if (!line.projectFile.empty()) {
+                line.error = "only one project file can be opened";
+                return line;
+            }
+            line.projectFile = argument.toStdString();
+        } else if (argument == "--") {
+            options = false;  // a file name that begins with "-" follows
+        } else if (argument == "--help" || argument == "-h") {
             line.help = true;
         } else if (argument == "--data") {
             if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) {
@@ -58,13 +67,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                 line.error = "--data needs a folder";
                 return line;
             }
-        } else if (argument.startsWith("-") && argument != "-") {
-            line.error = "unknown option " + argument.toStdString();
-            return line;
-        } else if (line.projectFile.empty()) {
-            line.projectFile = argument.toStdString();
         } else {
-            line.error = "only one project file can be opened";
+            line.error = "unknown option " + argument.toStdString();
             return line;
         }
     }
@@ -72,7 +76,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 }
 
 std::string CommandLineUsage() {
-    return "usage: ardelio [FILE.npf] [--data DIR]\n";
+    return "usage: ardelio [--data DIR] [--] [FILE.npf]\n";
 }
 
 // ---- exception display ----

@@ -269,6 +269,8 @@ TEST(CommandLine, TakesOneProjectFileAndTheDataFolder) {
         {{"--data"}, "", "", true},
         {{"a.npf", "b.npf"}, "a.npf", "", true},
         {{"--colour"}, "", "", true},
+        {{"--", "-dziwny.npf"}, "-dziwny.npf", "", false},
+        {{"--", "a.npf", "--data"}, "", "", true},
     };
     for (const Case& c : cases) {
         const CommandLine line = ParseCommandLine(c.arguments);
