@@ -30,6 +30,7 @@ TBigPrevForm1::TBigPrevForm1(const QString& name, const QImage& picture, int lis
     image_->setAlignment(Qt::AlignCenter);
     image_->setMinimumSize(1, 1);
     image_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    image_->installEventFilter(this);
     areaLayout->addWidget(image_);
     layout->addWidget(area, 1);
     auto* bar = new QWidget(this);
@@ -50,11 +51,12 @@ TBigPrevForm1::TBigPrevForm1(const QString& name, const QImage& picture, int lis
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void TBigPrevForm1::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (picture_.isNull()) return;
-    image_->setPixmap(
-        QPixmap::fromImage(picture_.scaled(image_->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+bool TBigPrevForm1::eventFilter(QObject* watched, QEvent* event) {
+    // The picture fills the area whatever size the window takes.
+    if (watched == image_ && event->type() == QEvent::Resize && !picture_.isNull())
+        image_->setPixmap(QPixmap::fromImage(
+            picture_.scaled(image_->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace ardelio

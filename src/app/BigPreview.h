@@ -18,7 +18,7 @@ public:
     QLabel* Image() const { return image_; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QImage picture_;

@@ -49,17 +49,19 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent) {
     line->setGeometry(10, 30, 221, 2);
     line->setFrameShape(QFrame::HLine);
 
-    int y = 40;
+    int y = 38;
     for (const HelpLine& entry : kLines) {
         auto* title =
             new QLabel(entry.heading >= 0 ? UiText(entry.heading) : QString(entry.fixedHeading), this);
-        title->setGeometry(10, y, 221, 16);
+        title->setGeometry(10, y, 221, 14);
         title->setFont(bold);
         auto* action = new QLabel(UiText(entry.action), this);
-        action->setGeometry(10, y + 16, 221, 16);
         action->setFont(plain);
         action->setWordWrap(true);
-        y += 38;
+        // A long action takes a second line.
+        const int height = action->heightForWidth(221);
+        action->setGeometry(10, y + 14, 221, height);
+        y += 14 + height + 4;
     }
     // Below the window's fixed size, as the form always had them.
     int below = 288;

@@ -16,9 +16,10 @@ TProxyServerForm1::TProxyServerForm1(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(292, 199);
     label3_ = new QLabel("Zapytaj administratora sieci o ustawienia proxy", this);
-    label3_->setGeometry(12, 8, 268, 20);
+    label3_->setGeometry(12, 4, 268, 30);
+    label3_->setWordWrap(true);
     group_ = new QGroupBox("Serwer proxy", this);
-    group_->setGeometry(12, 32, 268, 116);
+    group_->setGeometry(12, 36, 268, 116);
     label1_ = new QLabel("Adres", group_);
     label1_->setGeometry(12, 22, 244, 18);
     edit1_ = new QLineEdit(group_);
@@ -34,11 +35,11 @@ TProxyServerForm1::TProxyServerForm1(QWidget* parent) : QDialog(parent) {
     DigitKeyFilter::Install(edit2_);
     button2_ = new QPushButton("OK", this);
     button2_->setObjectName("Button2");
-    button2_->setGeometry(112, 160, 80, 28);
+    button2_->setGeometry(112, 162, 80, 28);
     button2_->setDefault(true);
     button1_ = new QPushButton("Anuluj", this);
     button1_->setObjectName("Button1");
-    button1_->setGeometry(200, 160, 80, 28);
+    button1_->setGeometry(200, 162, 80, 28);
     connect(button2_, &QPushButton::clicked, this, &TProxyServerForm1::Accept);
     connect(button1_, &QPushButton::clicked, this, &QDialog::reject);
     Prepare(LoadProxySettings(), HasSettingsSection(kProxySettingsKey));

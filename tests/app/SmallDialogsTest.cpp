@@ -160,6 +160,11 @@ TEST(LargePreview, IsAsLargeAsThePictureAndTheCallersPanels) {
     TBigPrevForm1 preview("Szafka", picture, 50);
     EXPECT_EQ(preview.windowTitle(), "Szafka");
     EXPECT_EQ(preview.size(), QSize(300, 282));
+    // The picture is stretched over the whole area above the button bar.
+    preview.show();
+    QApplication::processEvents();
+    EXPECT_EQ(preview.Image()->pixmap().size(), preview.Image()->size());
+    EXPECT_EQ(preview.Image()->width(), 300);
 }
 
 TEST(SmallDialogs, EveryControlHasAnAccessibleName) {
