@@ -10,6 +10,7 @@
 #include "app/Ruler.h"
 #include "app/View3DWidget.h"
 #include "catalogue/ElemBase.h"
+#include "platform/UiHooks.h"
 #include "scene/DesignController.h"
 
 namespace ardelio {
@@ -125,7 +126,14 @@ bool MainWindow::NewRoom(int shape, const std::array<int, 5>& centimetres) {
 
 int MainWindow::OpenProject(const std::string& path) {
     plan_->EnsureSurface();
-    const int code = controller_->LoadProject(path).value;
+    OperationResult loaded = controller_->LoadProject(path);
+    if (loaded.value == DesignController::kLoadOtherCatalogue &&
+        Ui().ShowMessage(loaded.reason, Text(12), MessageIcon::Question, MessageButtons::YesNo) ==
+            MessageResult::Yes)
+        loaded = controller_->LoadProject(path, true);
+    if (!loaded.Succeeded() && loaded.value != DesignController::kLoadOtherCatalogue)
+        Ui().ShowMessage(loaded.reason, Text(12), MessageIcon::Error, MessageButtons::Ok);
+    const int code = loaded.value;
     if (code < 0) return code;
     plan_->RedrawPlan();
     if (design_->View()) Build3D();

@@ -739,6 +739,8 @@ OperationResult DesignController::SetReflectionFactor(float factor) {
 
 // ---- Files and pictures ----
 
+static_assert(DesignController::kLoadOtherCatalogue == kProjectOtherCatalogue);
+
 OperationResult DesignController::LoadProject(const std::string& path, bool ignoreCatalogueVersion) {
     TObjectsManager& scene = design_.Scene();
     drag_.reset();

@@ -136,6 +136,9 @@ public:
 
     // ---- Files and pictures ----
 
+    // A load refused for the elements catalogue it was made with; loaded again ignoring it when
+    // the user agrees.
+    static constexpr int kLoadOtherCatalogue = -4;
     // The project's result code is the result's value: −1 unreadable, −2 not a project, −3 from a
     // newer program, −4 other elements catalogue (unless ignored), −5 damaged; n ≥ 0 loaded. A
     // refused load leaves the design as it was.

@@ -1,0 +1,284 @@
+#include "app/Application.h"
+
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QTimer>
+#include <QTranslator>
+
+#include <cfenv>
+#include <cstdio>
+#include <exception>
+
+#include "GlobalClasses/TextTable.h"
+#include "app/MainWindow.h"
+#include "app/ProgramIcon.h"
+#include "app/ProxyDialog.h"
+#include "app/QtUiHooks.h"
+#include "app/RoomEditor.h"
+#include "app/UiSupport.h"
+#include "catalogue/DatabaseList.h"
+#include "catalogue/ElemBase.h"
+#include "catalogue/SampleCatalogue.h"
+#include "catalogue/TilesDBLoader.h"
+#include "net/NetModule.h"
+#include "platform/Paths.h"
+#include "platform/Progress.h"
+#include "scene/Design.h"
+
+namespace ardelio {
+
+namespace {
+
+// How often the online state is looked at (the address watch of other systems reports it).
+constexpr int kOnlineWatchMs = 3000;
+
+void MaskFloatingPointExceptions() {
+    // Faults in the geometry or the 3D driver give infinities and NaNs, never a signal.
+    fedisableexcept(FE_ALL_EXCEPT);
+}
+
+}  // namespace
+
+// ---- command line ----
+
+CommandLine ParseCommandLine(const QStringList& arguments) {
+    CommandLine line;
+    bool options = true;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (!options || !argument.startsWith("-") || argument == "-") {
+            if (!line.projectFile.empty()) {
+                line.error = "only one project file can be opened";
+                return line;
+            }
+            line.projectFile = argument.toStdString();
+        } else if (argument == "--") {
+            options = false;  // a file name that begins with "-" follows
+        } else if (argument == "--help" || argument == "-h") {
+            line.help = true;
+        } else if (argument == "--data") {
+            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) {
+                line.error = "--data needs a folder";
+                return line;
+            }
+            line.dataDir = arguments[++i].toStdString();
+        } else if (argument.startsWith("--data=")) {
+            line.dataDir = argument.mid(7).toStdString();
+            if (line.dataDir.empty()) {
+                line.error = "--data needs a folder";
+                return line;
+            }
+        } else {
+            line.error = "unknown option " + argument.toStdString();
+            return line;
+        }
+    }
+    return line;
+}
+
+std::string CommandLineUsage() {
+    return "usage: ardelio [--data DIR] [--] [FILE.npf]\n";
+}
+
+// ---- exception display ----
+
+void ShowException(const std::string& message) {
+    QMessageBox box(QMessageBox::Critical, UiText(0), QString::fromStdString(message), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setObjectName("exceptionBox");
+    box.exec();
+}
+
+ArdelioApplication::ArdelioApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool ArdelioApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ShowException(e.what());
+    } catch (...) {
+        ShowException("");
+    }
+    return false;
+}
+
+bool LoadQtTranslations(QApplication& application) {
+    auto* translator = new QTranslator(&application);
+    if (!translator->load(QLocale(QLocale::Polish, QLocale::Poland), "qtbase", "_",
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QApplication::installTranslator(translator);
+    return true;
+}
+
+// ---- the objects of the run ----
+
+// The status window shows the progress of the catalogue loads.
+class StatusProgress : public Progress {
+public:
+    explicit StatusProgress(TFormStatus& status) : status_(status) {}
+    void Begin(long long minimum, long long maximum, std::string_view text) override {
+        status_.BeginProgress(static_cast<int>(minimum), static_cast<int>(maximum), Qt(text));
+    }
+    void Step(long long position, std::string_view text) override {
+        status_.StepProgress(static_cast<int>(position), Qt(text));
+    }
+    void End(std::string_view text) override { status_.EndProgress(Qt(text)); }
+
+private:
+    static QString Qt(std::string_view text) {
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
+    TFormStatus& status_;
+};
+
+ApplicationObjects::ApplicationObjects(Trace trace, std::chrono::milliseconds statusInterval)
+    : trace_(std::move(trace)) {
+    MaskFloatingPointExceptions();
+    Step("mask floating-point exceptions");
+    databases_ = std::make_unique<TListaBaz>();
+    Step("create database list");
+    AddDefaultDatabaseEntry(*databases_);
+    Step("add default database");
+    RegisterActiveEntryProvider(CreateNetModule(), *databases_);
+    Step("create network module");
+    TTilesDBLoader::Instance();
+    Step("create tile loader");
+    QApplication::setApplicationName("ardelio");
+    QApplication::setApplicationDisplayName(UiText(0));
+    Step("set title");
+    window_ = std::make_unique<MainWindow>(DesignServices{databases_.get(), &TTilesDBLoader::Instance()});
+    Step("create main window");
+    status_ = std::make_unique<TFormStatus>(window_.get(), statusInterval);
+    auto hooks = std::make_unique<QtUiHooks>(status_.get());
+    hooks_ = hooks.get();
+    InstallUiHooks(std::move(hooks));
+    Step("create status window");
+    InstallProxyDialog(window_.get());
+    Step("create proxy dialog");
+    onlineWatch_ = new QTimer(window_.get());
+    QObject::connect(onlineWatch_, &QTimer::timeout, [] {
+        if (TNetModule* module = NetModule()) module->CheckOnlineStatus();
+    });
+    onlineWatch_->start(kOnlineWatchMs);
+}
+
+ApplicationObjects::~ApplicationObjects() {
+    SetProxyDialog({});
+    TTilesDBLoader::Instance().SetProgress(nullptr);
+    window_.reset();
+    Step("destroy main window");
+    databases_.reset();
+    Step("destroy database list");
+    DestroyNetModule();
+    Step("destroy network module");
+    if (hooks_) hooks_->SetStatusWindow(nullptr);
+    status_.reset();
+    Step("destroy status window");
+    TTilesDBLoader::DestroyInstance();
+    Step("destroy tile loader");
+    InstallUiHooks(nullptr);
+    hooks_ = nullptr;
+}
+
+void ApplicationObjects::Step(const std::string& name) {
+    if (trace_) trace_(name);
+}
+
+void ApplicationObjects::UseDatabase(TParametryBaz* entry) {
+    if (!entry) return;
+    const bool current = window_->GetDesign().ElementsCatalogue() && databases_->ActiveEntry() == entry;
+    if (current && entry->IsLoaded()) return;
+    entry->Activate();
+    status_->ShowWait(UiText(10));
+    window_->UseElementsCatalogue(entry);
+    status_->hide();
+}
+
+bool ApplicationObjects::RunNewRoom(bool firstRoom) {
+    TWallsEditor1 editor(window_.get());
+    TParametryBaz* current = databases_->ActiveEntry();
+    editor.chosenDatabase = current;
+    std::vector<RoomEditorDatabase> list;
+    for (int i = 0; i < databases_->Count(); ++i) {
+        TParametryBaz* entry = databases_->EntryAt(i);
+        list.push_back({entry->displayName, entry, entry == current});
+    }
+    editor.SetDatabases(list);
+    if (firstRoom) editor.SetFirstRoom();
+    editor.exec();
+    if (editor.Cancelled()) return false;
+    window_->NewRoom(editor.Shape(), editor.Entries());
+    UseDatabase(editor.chosenDatabase);
+    return true;
+}
+
+void ApplicationObjects::LoadTileCatalogue() {
+    TTilesDBLoader& loader = TTilesDBLoader::Instance();
+    TFormStatus* status = status_.get();
+    if (!statusProgress_) statusProgress_ = std::make_unique<StatusProgress>(*status);
+    loader.SetProgress(statusProgress_.get());
+    try {
+        loader.LoadTiles();
+    } catch (...) {
+        // A broken catalogue: the program goes on without tiles, and says why.
+        status->hide();
+        throw;
+    }
+}
+
+void ApplicationObjects::FirstActivation(const std::string& projectFile) {
+    if (TNetModule* module = NetModule()) {
+        module->AttachStatusControls();
+        module->SetProgress(hooks_);
+    }
+    bool haveDesign = false;
+    if (!projectFile.empty()) {
+        // A project is read against its elements catalogue: that one is loaded first.
+        UseDatabase(databases_->ActiveEntry());
+        haveDesign = window_->OpenProject(projectFile) >= 0;
+    }
+    if (!haveDesign) RunNewRoom(true);
+    LoadTileCatalogue();
+}
+
+// ---- the program ----
+
+int RunApplication(int argc, char** argv) {
+    // Read before Qt starts, so that usage errors need no display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = ParseCommandLine(arguments);
+    if (line.help) {
+        std::fputs(CommandLineUsage().c_str(), stdout);
+        return 0;
+    }
+    if (!line.error.empty()) {
+        std::fprintf(stderr, "ardelio: %s\n%s", line.error.c_str(), CommandLineUsage().c_str());
+        return 2;
+    }
+    ArdelioApplication application(argc, argv);
+    try {
+        LoadQtTranslations(application);
+        QApplication::setWindowIcon(QIcon(ProgramIcon(64)));
+        QGuiApplication::setDesktopFileName("ardelio");
+        if (!line.dataDir.empty()) SetDataRoot(line.dataDir);
+        // On first start the data root gets the sample catalogues, so that no server is needed.
+        InstallSampleCatalogueIfMissing(DataRoot());
+        ApplicationObjects objects;
+        objects.Window().showMaximized();
+        QTimer::singleShot(0, &objects.Window(),
+                           [&objects, file = line.projectFile] { objects.FirstActivation(file); });
+        QApplication::exec();
+    } catch (const std::exception& e) {
+        ShowException(e.what());
+    } catch (...) {
+        ShowException("");
+    }
+    return 0;
+}
+
+}  // namespace ardelio

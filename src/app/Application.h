@@ -1,0 +1,91 @@
+#pragma once
+// Start-up and shut-down of the desktop program: the objects that live for the whole run,
+// created and destroyed in a fixed order, the command line, and the first steps the main window
+// takes once it is shown.
+
+#include <QApplication>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/StatusWindow.h"
+
+class QTimer;
+
+namespace ardelio {
+
+class MainWindow;
+class QtUiHooks;
+class StatusProgress;
+class TListaBaz;
+class TParametryBaz;
+
+// ardelio [FILE.npf] [--data DIR]
+struct CommandLine {
+    std::string projectFile;
+    std::string dataDir;
+    bool help = false;
+    std::string error;  // not empty: the arguments are wrong
+};
+CommandLine ParseCommandLine(const QStringList& arguments);
+std::string CommandLineUsage();
+
+// Exceptions that reach the event loop are shown in a message box instead of ending the program.
+class ArdelioApplication : public QApplication {
+    Q_OBJECT
+public:
+    ArdelioApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Shows an exception's message in a message box (empty for a thrown value that is no exception).
+void ShowException(const std::string& message);
+
+// Qt's own buttons and dialogs in Polish, like the rest of the program; false when Qt's
+// translations are not installed.
+bool LoadQtTranslations(QApplication& application);
+
+class ApplicationObjects {
+public:
+    // trace, when given, hears every step of start-up and shut-down by name.
+    using Trace = std::function<void(const std::string& step)>;
+    explicit ApplicationObjects(Trace trace = {},
+                                std::chrono::milliseconds statusInterval = TFormStatus::kHideAfter);
+    ~ApplicationObjects();
+    ApplicationObjects(const ApplicationObjects&) = delete;
+    ApplicationObjects& operator=(const ApplicationObjects&) = delete;
+
+    TListaBaz& Databases() { return *databases_; }
+    MainWindow& Window() { return *window_; }
+    TFormStatus& Status() { return *status_; }
+    QtUiHooks& Hooks() { return *hooks_; }
+
+    // The first activation of the main window: its status controls, then the first room (or the
+    // project file, and the room editor when it does not load), then the tile catalogue.
+    void FirstActivation(const std::string& projectFile);
+    // The room editor for a new room; for the first room only OK closes it. False when cancelled.
+    bool RunNewRoom(bool firstRoom);
+    // The chosen database becomes the current one and is loaded when it is not yet.
+    void UseDatabase(TParametryBaz* entry);
+    void LoadTileCatalogue();
+
+private:
+    void Step(const std::string& name);
+
+    Trace trace_;
+    std::unique_ptr<TListaBaz> databases_;
+    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<TFormStatus> status_;
+    // Shows the tile catalogue's load in the status window; the loader borrows it.
+    std::unique_ptr<StatusProgress> statusProgress_;
+    QtUiHooks* hooks_ = nullptr;  // installed process-wide while these objects live
+    QTimer* onlineWatch_ = nullptr;
+};
+
+// The whole program: start-up, the event loop and shut-down inside one exception guard.
+int RunApplication(int argc, char** argv);
+
+}  // namespace ardelio

@@ -1,0 +1,45 @@
+#pragma once
+// The desktop program's answers to what model code asks of the user interface: message boxes,
+// the hourglass cursor, the processing of pending events, and progress in the status window.
+
+#include <QPointer>
+
+#include <functional>
+#include <string>
+
+#include "platform/Progress.h"
+#include "platform/UiHooks.h"
+
+namespace ardelio {
+
+class TFormStatus;
+
+// Also the progress of downloads: the status window's bar and the foot strip's meter.
+class QtUiHooks : public UiHooks, public Progress {
+public:
+    explicit QtUiHooks(TFormStatus* status = nullptr) : status_(status) {}
+    ~QtUiHooks() override;
+
+    MessageResult ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon,
+                              MessageButtons buttons) override;
+    void ProcessPendingEvents() override;
+    void SetBusyCursor(bool busy) override;
+    void Begin(long long minimum, long long maximum, std::string_view text) override;
+    void Step(long long position, std::string_view text) override;
+    void End(std::string_view text) override;
+    void SetMeterText(std::string_view text) override;
+    void SetStatusText(std::string_view text) override;
+
+    void SetStatusWindow(TFormStatus* status) { status_ = status; }
+    // The foot strip of the main window takes these once it has its labels.
+    std::function<void(const std::string&)> onStatusText;
+    std::function<void(const std::string&)> onMeterText;
+    std::function<void(long long position, long long maximum)> onProgress;
+
+private:
+    QPointer<TFormStatus> status_;
+    int busyDepth_ = 0;
+    long long maximum_ = 0;
+};
+
+}  // namespace ardelio

@@ -1,0 +1,57 @@
+#pragma once
+// What the window tests share: a private settings folder, removed afterwards.
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "catalogue/SampleCatalogue.h"
+#include "platform/Paths.h"
+
+namespace ardelio::test {
+
+class ScopedConfigDir {
+public:
+    ScopedConfigDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ardelio-app-XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+        SetConfigDir(path_);
+    }
+    ~ScopedConfigDir() {
+        SetConfigDir("");
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScopedConfigDir(const ScopedConfigDir&) = delete;
+    ScopedConfigDir& operator=(const ScopedConfigDir&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// A data root of its own with the sample catalogues, for as long as the object lives.
+class ScopedDataRoot {
+public:
+    ScopedDataRoot() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ardelio-data-XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+        SetDataRoot(path_);
+        available_ = !SampleCatalogueSource().empty() && InstallSampleCatalogueIfMissing(path_);
+    }
+    ~ScopedDataRoot() {
+        SetDataRoot("");
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScopedDataRoot(const ScopedDataRoot&) = delete;
+    ScopedDataRoot& operator=(const ScopedDataRoot&) = delete;
+    bool Available() const { return available_; }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    bool available_ = false;
+};
+
+}  // namespace ardelio::test
