@@ -577,6 +577,102 @@ SurfaceRef DesignController::SelectionOfView() const {
     return {};
 }
 
+// ---- Textures ----
+
+OperationResult DesignController::SetSurfaceTexture(const SurfaceRef& surface, int textureId,
+                                                    bool everyLikeIt) {
+    TObjectsManager& scene = design_.Scene();
+    if (!scene.View()) return OperationResult::Failed("textures need the 3D view");
+    if (!scene.sceneBuilt) scene.BuildScene();
+    TObject3D* object = nullptr;
+    TTeksturyObiektu* set = nullptr;
+    TElementEx* element = nullptr;
+    TWallSegment* segment = nullptr;
+    switch (surface.kind) {
+        case SurfaceKind::WallBand:
+            if (surface.wall < 0 || surface.wall >= design_.WallCount())
+                return OperationResult::Refused("no wall " + std::to_string(surface.wall));
+            segment = scene.Walls()->SegmentAt(static_cast<unsigned>(surface.wall));
+            object = segment->sceneObject;
+            set = scene.Walls()->roomTextures.get();
+            break;
+        case SurfaceKind::Floor:
+            object = scene.floorObject;
+            set = &scene.floorTextures;
+            break;
+        case SurfaceKind::ElementLayer:
+            element = design_.Element(surface.element);
+            if (!element) return OperationResult::Refused("no element " + std::to_string(surface.element));
+            object = element->sceneObject;
+            set = element->ObjectTextures().TextureCount() > 0 || !element->CatalogueElement()
+                      ? &element->ObjectTextures()
+                      : &element->CatalogueElement()->ObjectTextures();
+            break;
+        default:
+            return OperationResult::Refused("textures go on a wall band, the floor or an element's layer");
+    }
+    const std::string layerName =
+        surface.layer.empty() && surface.kind == SurfaceKind::Floor ? std::string(kFloorName) : surface.layer;
+    const int layerIndex = object ? object->FindLayer(layerName) : -1;
+    if (layerIndex < 0) return OperationResult::Refused("no layer " + layerName);
+    TDaneTeksturyObiektu* record = set ? set->FindByLayerAndId(layerName, textureId) : nullptr;
+    if (!record || !record->texture)
+        return OperationResult::Refused("texture " + std::to_string(textureId) +
+                                        " is not one of that surface");
+    TTextureManager* manager = scene.CurrentTextureManager();
+    if (!manager) return OperationResult::Failed("textures need OpenGL");
+    std::string before = Snapshot();
+    const std::vector<int> numbering = design_.NumberingSnapshot();
+    const TTeksturaElementu& texture = *record->texture;
+    const int width = TruncateToInt(std::round(texture.width)),
+              height = TruncateToInt(std::round(texture.height));
+    auto putOn = [&](TObject3D& target) {
+        for (int i = 0; i < static_cast<int>(target.layers.size()); ++i)
+            if (EqualsIgnoringCase(target.layers[i]->Name(), layerName))
+                target.SetLayerTextureByName(manager, i, texture.picturePath, width, height);
+    };
+    if (!object->SetLayerTextureByName(manager, layerIndex, texture.picturePath, width, height)) {
+        RestoreSnapshot(before, numbering);
+        return OperationResult::Failed("the texture's picture cannot be had");
+    }
+    TTilingController tiling(scene);
+    if (surface.kind == SurfaceKind::WallBand) {
+        // The band's tile and single tiles make way for the texture.
+        std::vector<TWallSegment*> walls;
+        for (const auto& owned : scene.Walls()->segments)
+            if (everyLikeIt || owned.get() == segment) walls.push_back(owned.get());
+        const int position = WallLayerPosition(layerName);
+        for (TWallSegment* wall : walls) {
+            tiling.registry.SetSurfaceTile(wall, nullptr, nullptr, layerName);
+            if (wall->sceneObject) tiling.RemoveSingleTiles(wall->sceneObject, nullptr, layerName);
+            if (position >= 0) {
+                if (static_cast<int>(wall->textures.size()) <= position)
+                    wall->textures.resize(position + 1, nullptr);
+                wall->textures[static_cast<std::size_t>(position)] = record;
+            }
+            if (wall->sceneObject) putOn(*wall->sceneObject);
+        }
+    } else if (surface.kind == SurfaceKind::Floor) {
+        tiling.registry.SetSurfaceTile(object->layers[static_cast<std::size_t>(layerIndex)].get(), nullptr,
+                                       nullptr, layerName);
+    } else {
+        std::vector<TElementEx*> targets;
+        for (const auto& placed : scene.PlacedElements())
+            if (everyLikeIt || placed.get() == element) targets.push_back(placed.get());
+        for (TElementEx* target : targets) {
+            tiling.registry.SetSurfaceTile(target, nullptr, nullptr, layerName);
+            if (target->sceneObject) putOn(*target->sceneObject);
+            // The element's object is built again from its model when it moves: the model wears it too.
+            if (TObject3D* model = target->Model()) putOn(*model);
+        }
+    }
+    if (TMyOpenGL* view = scene.View()) {
+        view->InvalidateLists();
+        view->Redraw();
+    }
+    return FinishSnapshot(std::move(before), numbering, kChangeTiles);
+}
+
 // ---- Tiles ----
 
 OperationResult DesignController::LayTile(const TileLaying& laying) {

@@ -122,6 +122,13 @@ public:
     // After the view picked: what it selected as a reference.
     SurfaceRef SelectionOfView() const;
 
+    // ---- Textures ----
+
+    // A catalogue texture (by its ID) on a wall band, the floor or an element's layer in 3D; with
+    // everyLikeIt (Ctrl held) on that band of every wall, or that layer of every placed element.
+    // A tile on the surface is forgotten, and a band's single tiles go.
+    OperationResult SetSurfaceTexture(const SurfaceRef& surface, int textureId, bool everyLikeIt = false);
+
     // ---- Tiles ----
 
     OperationResult LayTile(const TileLaying& laying);

@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "GlobalClasses/UtilFunctions.h"
 #include "RequireGl.h"
 #include "SceneTestSupport.h"
 #include "catalogue/TilesDBLoader.h"
@@ -289,6 +290,52 @@ TEST_F(DesignTest, TheHistoryKeepsAtLeastAHundredSteps) {
     ASSERT_TRUE(design->ElementPosition(0, back));
     EXPECT_DOUBLE_EQ(back.x, start.x);
     EXPECT_DOUBLE_EQ(back.y, start.y);
+}
+
+TEST_F(DesignTest, ATextureGoesOnOneWallsBandOrWithCtrlOnEveryWall) {
+    std::string whyNot;
+    if (!UseOffscreenView(design->Scene(), 320, 240, &whyNot))
+        ARDELIO_SKIP_WITHOUT_GL() << "no offscreen OpenGL: " << whyNot;
+    DesignController controller(*design);
+    controller.Build3D(true);
+    const TTeksturyObiektu* set = design->Scene().Walls()->roomTextures.get();
+    ASSERT_NE(set, nullptr);
+    // A texture of the painted band that is not the one the walls wear by default.
+    const TDaneTeksturyObiektu* wanted = nullptr;
+    const TDaneTeksturyObiektu* shown = set->TextureForLayer(kBandPainted);
+    for (int i = 0; i < set->TextureCount() && !wanted; ++i) {
+        const TDaneTeksturyObiektu* entry = set->Entry(i);
+        if (entry->texture && (!shown || entry->texture != shown->texture) &&
+            EqualsIgnoringCase(entry->layerName, kBandPainted))
+            wanted = entry;
+    }
+    if (!wanted) GTEST_SKIP() << "the sample offers one texture for the painted band";
+    const std::vector<std::uint8_t> before = Saved();
+    auto worn = [&](int wall) {
+        const auto& textures = design->Scene().Walls()->segments[static_cast<std::size_t>(wall)]->textures;
+        return textures.size() > 2 && textures[2] ? textures[2]->texture : nullptr;
+    };
+    ASSERT_TRUE(
+        controller
+            .SetSurfaceTexture({SurfaceKind::WallBand, -1, 1, std::string(kBandPainted)}, wanted->texture->ID)
+            .Succeeded());
+    EXPECT_EQ(worn(1), wanted->texture);
+    EXPECT_NE(worn(0), wanted->texture);
+    ASSERT_TRUE(controller
+                    .SetSurfaceTexture({SurfaceKind::WallBand, -1, 3, std::string(kBandPainted)},
+                                       wanted->texture->ID, true)
+                    .Succeeded());
+    for (int wall = 0; wall < 4; ++wall)
+        EXPECT_EQ(worn(wall), wanted->texture) << "wall " << wall;
+    // Saved and taken back like every other change.
+    const std::vector<std::uint8_t> after = Saved();
+    EXPECT_NE(FirstDifference(after, before), "none");
+    ASSERT_TRUE(controller.Undo().Succeeded());
+    ASSERT_TRUE(controller.Undo().Succeeded());
+    EXPECT_EQ(FirstDifference(Saved(), before), "none");
+    EXPECT_EQ(
+        controller.SetSurfaceTexture({SurfaceKind::WallBand, -1, 0, std::string(kBandPainted)}, -77).reason,
+        "texture -77 is not one of that surface");
 }
 
 // Random sequences of operations: undoing all of them gives the starting project byte for byte
