@@ -16,14 +16,6 @@
 
 namespace ardelio {
 
-namespace {
-
-constexpr std::array<Colour, 11> kGroutColours = {
-    RgbColour(255, 255, 255), RgbColour(0, 0, 0),       RgbColour(128, 128, 128), RgbColour(160, 160, 164),
-    RgbColour(192, 192, 192), RgbColour(226, 183, 148), RgbColour(0, 0, 255),     RgbColour(0, 128, 0),
-    RgbColour(255, 0, 0),     RgbColour(255, 255, 0),   RgbColour(133, 49, 33)};
-constexpr int kGroutColourFirstText = 98;
-
 // What an element's own undo step restores.
 struct ElementState {
     float x = 0;
@@ -37,6 +29,14 @@ struct ElementState {
     }
     bool operator==(const ElementState&) const = default;
 };
+
+namespace {
+
+constexpr std::array<Colour, 11> kGroutColours = {
+    RgbColour(255, 255, 255), RgbColour(0, 0, 0),       RgbColour(128, 128, 128), RgbColour(160, 160, 164),
+    RgbColour(192, 192, 192), RgbColour(226, 183, 148), RgbColour(0, 0, 255),     RgbColour(0, 128, 0),
+    RgbColour(255, 0, 0),     RgbColour(255, 255, 0),   RgbColour(133, 49, 33)};
+constexpr int kGroutColourFirstText = 98;
 
 void ApplyState(TElementEx& element, const ElementState& state) {
     const bool turned = element.angle != state.angle;
@@ -432,9 +432,14 @@ OperationResult DesignController::MoveElement(int number, RoomPoint to) {
                               !floor->Contains(static_cast<int>(px), static_cast<int>(py));
         return OperationResult::Refused(misplaced || offFloor ? "misplaced" : "collides");
     }
+    return RecordElementChange(number, before, *element, true);
+}
+
+OperationResult DesignController::RecordElementChange(int number, const ElementState& before,
+                                                      TElementEx& element, bool rebuild3D) {
     auto step = std::make_unique<ElementChange>(number, before);
-    step->after_ = ElementState::Of(*element);
-    ElementMoved(*element, true);
+    step->after_ = ElementState::Of(element);
+    ElementMoved(element, rebuild3D);
     design_.Record(std::move(step));
     design_.Notify(kChangeElements);
     return OperationResult::Done();
@@ -457,25 +462,16 @@ OperationResult DesignController::TurnElement(int number, bool keepIfMisplaced) 
         return OperationResult::Refused("misplaced");
     }
     element->colliding = misplaced;
-    auto step = std::make_unique<ElementChange>(number, before);
-    step->after_ = ElementState::Of(*element);
-    ElementMoved(*element, false);
-    design_.Record(std::move(step));
-    design_.Notify(kChangeElements);
-    return OperationResult::Done();
+    return RecordElementChange(number, before, *element, false);
 }
 
 OperationResult DesignController::RaiseElement(int number) {
     OperationResult refusal;
     TElementEx* element = Placed(number, refusal);
     if (!element) return refusal;
-    auto step = std::make_unique<ElementChange>(number, ElementState::Of(*element));
+    const ElementState before = ElementState::Of(*element);
     element->elevation += kRaiseStep;
-    step->after_ = ElementState::Of(*element);
-    ElementMoved(*element, true);
-    design_.Record(std::move(step));
-    design_.Notify(kChangeElements);
-    return OperationResult::Done();
+    return RecordElementChange(number, before, *element, true);
 }
 
 OperationResult DesignController::LowerElement(int number) {
@@ -483,13 +479,9 @@ OperationResult DesignController::LowerElement(int number) {
     TElementEx* element = Placed(number, refusal);
     if (!element) return refusal;
     if (element->elevation <= 0) return OperationResult::Refused("already on the floor");
-    auto step = std::make_unique<ElementChange>(number, ElementState::Of(*element));
+    const ElementState before = ElementState::Of(*element);
     element->elevation = std::max(0.0f, element->elevation - kRaiseStep);
-    step->after_ = ElementState::Of(*element);
-    ElementMoved(*element, true);
-    design_.Record(std::move(step));
-    design_.Notify(kChangeElements);
-    return OperationResult::Done();
+    return RecordElementChange(number, before, *element, true);
 }
 
 OperationResult DesignController::DeleteElement(int number) {

@@ -17,6 +17,7 @@ namespace ardelio {
 
 class TParametryBaz;
 class TTile;
+struct ElementState;
 
 struct OperationResult {
     enum class Kind { Done, Refused, Failed };
@@ -178,6 +179,9 @@ private:
     void RestoreSnapshot(const std::string& bytes, const std::vector<int>& numbering);
     TElementEx* Placed(int number, OperationResult& refusal) const;
     void ElementMoved(TElementEx& element, bool rebuild3D);
+    // The element's change, already made, as one undo step.
+    OperationResult RecordElementChange(int number, const ElementState& before, TElementEx& element,
+                                        bool rebuild3D);
 
     Design& design_;
     // The element being dragged and its state when the drag began.
