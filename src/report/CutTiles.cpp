@@ -122,9 +122,9 @@ TCutCount FloorPieces(const TObject3DLayer& layer, const TTile& tile) {
     grid.cellHeight = layer.textureHeight > 0 ? layer.textureHeight : tile.height;
     if (grid.cellWidth >= kStrip && grid.cellHeight >= kStrip) {
         grid.columns = static_cast<int>(
-            std::min(std::ceil((static_cast<double>(box.x1) - box.x0) / grid.cellWidth), 1e7));
+            std::clamp(std::ceil((static_cast<double>(box.x1) - box.x0) / grid.cellWidth), 0.0, 1e7));
         grid.rows = static_cast<int>(
-            std::min(std::ceil((static_cast<double>(box.y1) - box.y0) / grid.cellHeight), 1e7));
+            std::clamp(std::ceil((static_cast<double>(box.y1) - box.y0) / grid.cellHeight), 0.0, 1e7));
     }
     return CoverGrid(FacesOf(layer, [](const Point3& v) { return TPoint2{v.x, v.y}; }), grid);
 }

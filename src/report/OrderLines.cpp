@@ -45,7 +45,9 @@ TOrderLine MakeOrderLine(const TReportTileLine& line, double wastePercent) {
     order.whole = line.whole;
     order.cut = line.cut;
     order.tile = line.tile;
-    const double needed = std::max(line.exactQuantity, 0.0) * (1 + wastePercent / 100);
+    // Quantities from a damaged project may be anything; those are nothing to order.
+    const double exact = std::isfinite(line.exactQuantity) && line.exactQuantity > 0 ? line.exactQuantity : 0;
+    const double needed = exact * (1 + wastePercent / 100);
     order.quantity = RoundUpWhole(needed);
     order.boxedQuantity = order.quantity;
     const double content = line.tile ? BoxContent(*line.tile, line.inPieces) : 0;

@@ -130,6 +130,13 @@ TEST_F(CutTiles, LShapedFloorFromTheCornerOfItsBox) {
     // each. Rows 2-4 (1000-2500): the leg covers x -1000..0, columns 4-5: 6 whole.
     EXPECT_EQ(repeat.whole, 18);
     EXPECT_EQ(repeat.cut, 0);
+
+    // A floor layer without faces lays nothing.
+    TObject3DLayer* empty = floor->AddLayer();
+    empty->SetName("PODLOGA2");
+    registry.SetSurfaceTile(empty, big, nullptr, "PODLOGA2");
+    const TCutCount none = CountCutTiles(nullptr, floor.get(), registry, singles).at(big);
+    EXPECT_EQ(none.whole + none.cut, 0);
 }
 
 TEST_F(CutTiles, SingleTilesRevealsAndTheReportLines) {

@@ -84,6 +84,8 @@ TEST_F(Order, WasteAndBoxesAtTheirBoundaries) {
         {noBox, 7.5, 0, 8, -1, 8},             // no waste: the bill's own quantity
         {noBox, 7.5, -5, 9, -1, 9},            // a waste that is none: the default 10 %
         {noBox, 7.5, std::nan(""), 9, -1, 9},  //
+        {noBox, -3, 10, 0, -1, 0},             // nonsense from a damaged project: nothing
+        {byArea, std::nan(""), 10, 0, 0, 0},   //
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tile->name + " " + std::to_string(c.exact) + " +" + std::to_string(c.waste) + "%");
