@@ -15,7 +15,10 @@ QtUiHooks::~QtUiHooks() {
 
 MessageResult QtUiHooks::ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon,
                                      MessageButtons buttons) {
-    QMessageBox box(QApplication::activeWindow());
+    // Not over the status window, which goes out of the way below.
+    QWidget* owner = QApplication::activeWindow();
+    if (owner == status_.data()) owner = nullptr;
+    QMessageBox box(owner);
     box.setObjectName("messageBox");
     box.setWindowTitle(QString::fromUtf8(caption.data(), static_cast<int>(caption.size())));
     box.setText(QString::fromUtf8(text.data(), static_cast<int>(text.size())));

@@ -63,9 +63,10 @@ TEST(StatusWindow, ShowsWaitingAndProgressAsItsCallersAsk) {
 
 TEST(StatusWindow, TheTimerHidesItOnceAndThenNeverAgain) {
     TFormStatus status(nullptr, 20ms);
-    status.ShowWait("start");
     QSignalSpy ticks(status.Timer(), &QTimer::timeout);
-    ASSERT_TRUE(ticks.wait(5000));
+    status.ShowWait("start");
+    // The tick may already have come while showing processed the pending events.
+    ASSERT_TRUE(ticks.count() == 1 || ticks.wait(5000));
     EXPECT_FALSE(status.isVisible());
     EXPECT_FALSE(status.Timer()->isActive());
     // Shown later, it stays until its caller hides it.
