@@ -71,7 +71,7 @@ TEST(MainWindowPlan, ResizingTheWindowLeavesEveryElementInItsPlace) {
         std::vector<RoomPoint> before(static_cast<std::size_t>(design.ElementNumbers()));
         for (int i = 0; i < design.ElementNumbers(); ++i)
             ASSERT_TRUE(design.ElementPosition(i, before[static_cast<std::size_t>(i)]));
-        for (const auto [width, height] : {std::pair{700, 500}, {1600, 1000}, {900, 1100}, {1200, 800}}) {
+        for (const auto& [width, height] : {std::pair{700, 500}, {1600, 1000}, {900, 1100}, {1200, 800}}) {
             window.resize(width, height);
             QApplication::processEvents();
             for (int i = 0; i < design.ElementNumbers(); ++i) {

@@ -70,11 +70,14 @@ protected:
     // A design with one element of every placement kind (and one that rests on another).
     void Furnish(DesignController& controller) {
         const RoomPoint centre{150 + 2250, 150 + 2250};
-        ASSERT_TRUE(controller.PlaceElement({IdOfKind(0), {centre.x - 1200, centre.y}, 0.0f}).Succeeded());
         ASSERT_TRUE(
-            controller.PlaceElement({IdOfKind(1), {centre.x + 1200, centre.y + 1200}, 0.0f}).Succeeded());
-        ASSERT_TRUE(controller.PlaceElement({IdOfKind(2), {centre.x, centre.y}, 0.0f}).Succeeded());
-        ASSERT_TRUE(controller.PlaceInWall({IdOfKind(3), 0, 2250}).Succeeded());
+            controller.PlaceElement({IdOfKind(0), {centre.x - 1200, centre.y}, 0.0f, {}, false}).Succeeded());
+        ASSERT_TRUE(
+            controller.PlaceElement({IdOfKind(1), {centre.x + 1200, centre.y + 1200}, 0.0f, {}, false})
+                .Succeeded());
+        ASSERT_TRUE(
+            controller.PlaceElement({IdOfKind(2), {centre.x, centre.y}, 0.0f, {}, false}).Succeeded());
+        ASSERT_TRUE(controller.PlaceInWall({IdOfKind(3), 0, 2250, {}, false}).Succeeded());
         ASSERT_EQ(design->ElementNumbers(), 4);
     }
 
@@ -89,7 +92,7 @@ TEST_F(DesignTest, ResizingThePlanLeavesEveryElementWhereItStandsInTheRoom) {
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(design->ElementPosition(i, before[i]));
     const std::vector<std::uint8_t> saved = Saved();
-    for (const auto [width, height] :
+    for (const auto& [width, height] :
          {std::pair{1900, 1000}, {320, 240}, {777, 1333}, {64, 64}, {1000, 800}}) {
         ASSERT_TRUE(UseOffscreenPlan(design->Scene(), width, height));
         controller.RedrawPlan();
@@ -127,7 +130,7 @@ TEST_F(DesignTest, RefusedOperationsSayWhyAndChangeNothing) {
     Furnish(controller);
     const int ordinary = IdOfKind(0);
     // A second one to move against the first.
-    ASSERT_TRUE(controller.PlaceElement({ordinary, {2400, 3900}, 0.0f}).Succeeded());
+    ASSERT_TRUE(controller.PlaceElement({ordinary, {2400, 3900}, 0.0f, {}, false}).Succeeded());
     const std::vector<std::uint8_t> before = Saved();
     struct Case {
         const char* what;
@@ -137,27 +140,27 @@ TEST_F(DesignTest, RefusedOperationsSayWhyAndChangeNothing) {
     const std::vector<Case> cases = {
         {"unknown element",
          [&] {
-             return controller.PlaceElement({999999, {1000, 1000}, 0.0f});
+             return controller.PlaceElement({999999, {1000, 1000}, 0.0f, {}, false});
          },
          "no element 999999 in the catalogue"},
         {"outside the floor",
          [&] {
-             return controller.PlaceElement({ordinary, {-2000, 1000}, 0.0f});
+             return controller.PlaceElement({ordinary, {-2000, 1000}, 0.0f, {}, false});
          },
          "misplaced"},
         {"onto another",
          [&] {
-             return controller.PlaceElement({ordinary, {150 + 2250 - 1200, 2400}, 0.0f});
+             return controller.PlaceElement({ordinary, {150 + 2250 - 1200, 2400}, 0.0f, {}, false});
          },
          "collides"},
         {"door off its wall",
          [&] {
-             return controller.PlaceInWall({IdOfKind(3), 0, 99999});
+             return controller.PlaceInWall({IdOfKind(3), 0, 99999, {}, false});
          },
          "\"at\" lies outside the wall"},
         {"ordinary into a wall",
          [&] {
-             return controller.PlaceInWall({ordinary, 0, 100});
+             return controller.PlaceInWall({ordinary, 0, 100, {}, false});
          },
          "only wall elements (placement kind 3) stand in a wall"},
         {"move into another",
@@ -240,7 +243,7 @@ TEST_F(DesignTest, ObserversHearOfEveryChangeAndTheUnsavedStateFollowsTheHistory
     DesignController controller(*design);
     Recorder recorder;
     design->Subscribe(&recorder);
-    ASSERT_TRUE(controller.PlaceElement({IdOfKind(0), {1500, 1500}, 0.0f}).Succeeded());
+    ASSERT_TRUE(controller.PlaceElement({IdOfKind(0), {1500, 1500}, 0.0f, {}, false}).Succeeded());
     EXPECT_EQ(recorder.seen, "unsaved elements ");
     EXPECT_TRUE(design->Unsaved());
     recorder.seen.clear();
@@ -274,7 +277,7 @@ TEST_F(DesignTest, ObserversHearOfEveryChangeAndTheUnsavedStateFollowsTheHistory
 
 TEST_F(DesignTest, TheHistoryKeepsAtLeastAHundredSteps) {
     DesignController controller(*design);
-    ASSERT_TRUE(controller.PlaceElement({IdOfKind(0), {1500, 1500}, 0.0f}).Succeeded());
+    ASSERT_TRUE(controller.PlaceElement({IdOfKind(0), {1500, 1500}, 0.0f, {}, false}).Succeeded());
     controller.ForgetHistory();
     RoomPoint start;
     ASSERT_TRUE(design->ElementPosition(0, start));
@@ -350,8 +353,11 @@ TEST_F(DesignTest, UndoingARandomSequenceGivesBackTheStartAndRedoingItTheEnd) {
     controller.Build3D(true);
     TTile* tile =
         tiles ? TTilesDBLoader::Instance().FindTile("Bianco Classic Biała 250x400", "", "") : nullptr;
-    if (tile)
-        ASSERT_TRUE(controller.LayTile({{SurfaceKind::WallBand, -1, 1, "SCIANA_PLYTKI"}, tile}).Succeeded());
+    if (tile) {
+        ASSERT_TRUE(
+            controller.LayTile({{SurfaceKind::WallBand, -1, 1, "SCIANA_PLYTKI"}, tile, 0, 0, colours::White})
+                .Succeeded());
+    }
     controller.ForgetHistory();
 
     for (unsigned seed : {1u, 2u, 3u, 4u}) {
@@ -376,7 +382,7 @@ TEST_F(DesignTest, UndoingARandomSequenceGivesBackTheStartAndRedoingItTheEnd) {
                     result = controller.LowerElement(element);
                     break;
                 case 4:
-                    result = controller.PlaceElement({IdOfKind(2), {x, y}, 0.0f});
+                    result = controller.PlaceElement({IdOfKind(2), {x, y}, 0.0f, {}, false});
                     break;
                 case 5:
                     result = controller.SetBands(static_cast<int>(random() % 4), 1000 + random() % 1000, 100);
@@ -385,7 +391,8 @@ TEST_F(DesignTest, UndoingARandomSequenceGivesBackTheStartAndRedoingItTheEnd) {
                     result = controller.DeleteElement(static_cast<int>(random() % design->ElementNumbers()));
                     break;
                 case 7:
-                    result = controller.LayTile({{SurfaceKind::Floor, -1, -1, "PODLOGA"}, tile, 90, 2});
+                    result = controller.LayTile(
+                        {{SurfaceKind::Floor, -1, -1, "PODLOGA"}, tile, 90, 2, colours::White});
                     break;
                 case 8:
                     result = controller.LaySingleTile(
