@@ -2,6 +2,9 @@
 // models of about 1,000 faces each. A full frame (mirroring floor, scene list, shadows) against
 // the scene list alone, both with their display lists built, and a selection pick.
 // Wall-clock medians: the software rasteriser draws on threads of its own.
+// ARDELIO_BENCH_RUNS=N takes medians of N frames instead of 21 (fewer under valgrind);
+// ARDELIO_BENCH_PICTURES=DIR writes the frames of a few cameras there (PPM), so that the pictures
+// of two builds can be compared.
 
 #include <benchmark/benchmark.h>
 
@@ -10,11 +13,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchPictures.h"
 #include "view3d/MyOpenGL.h"
 #include "view3d/OffscreenContext.h"
 #include "view3d/SceneSamples.h"
@@ -65,8 +70,6 @@ Bench& Scene() {
         view.parameters->eye.z = 6.5f;
         view.SetupLights();
         view.redrawRequest = [] {};  // as in the window: a redraw is only asked for
-        view.RenderFrame();          // builds the display lists
-        glFinish();
         return b;
     }();
     return bench;
@@ -87,6 +90,14 @@ void SceneListOnly(TMyOpenGL& view) {
     glFinish();
 }
 
+// Both kinds of frame once, so that the display lists are built and the rasteriser has compiled
+// the shaders it needs before anything is timed.
+void WarmUp(TMyOpenGL& view) {
+    FullFrame(view);
+    SceneListOnly(view);
+    FullFrame(view);
+}
+
 void Pick(TMyOpenGL& view) {
     view.PickSelect(kWidth / 2, kHeight / 2);
 }
@@ -98,6 +109,7 @@ void Run(benchmark::State& state, F f) {
         state.SkipWithError("no offscreen OpenGL context");
         return;
     }
+    WarmUp(*b.view);
     for (auto _ : state)
         f(*b.view);
     state.counters["faces"] = static_cast<double>(b.faces);
@@ -127,8 +139,33 @@ double ProcessMs() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+int Runs() {
+    const char* text = std::getenv("ARDELIO_BENCH_RUNS");
+    const int runs = text ? std::atoi(text) : 21;
+    return runs >= 1 && runs <= 1000 ? runs : 21;
+}
+
+// The full frame and the scene list alone from the benchmark's camera and from a few others round
+// the room, low and high.
+void WritePictures(TMyOpenGL& view, const std::string& folder) {
+    TMyOpenGLParameters& p = *view.parameters;
+    const TMyOpenGLParameters saved = p;
+    const double turns[] = {0, 40, 80, 120, 160, 200, 240, 280};
+    for (std::size_t i = 0; i < std::size(turns); ++i) {
+        p.azimuth = saved.azimuth + turns[i];
+        p.eye.z = i % 2 ? 1.5f : saved.eye.z;
+        p.distance = i % 4 == 3 ? 30 : saved.distance;
+        for (const bool full : {true, false}) {
+            view.mirrorFloor = view.shadows = full;
+            bench::WritePpm(view.CaptureBitmap(),
+                            folder + "/view-" + std::to_string(i) + (full ? "-full" : "-scene") + ".ppm");
+        }
+    }
+    p = saved;
+}
+
 template <typename F>
-Timing Median(TMyOpenGL& view, F f, int runs = 21) {
+Timing Median(TMyOpenGL& view, F f, int runs = Runs()) {
     std::vector<double> wall, process;
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
@@ -150,6 +187,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     Bench& b = Scene();
     if (!b.view) return 1;
+    WarmUp(*b.view);
+    if (const std::string folder = bench::PictureFolder(); !folder.empty()) WritePictures(*b.view, folder);
     const Timing full = Median(*b.view, FullFrame);
     const Timing scene = Median(*b.view, SceneListOnly);
     const Timing pick = Median(*b.view, Pick);
@@ -158,8 +197,8 @@ int main(int argc, char** argv) {
         if (std::fscanf(f, "%lf", &load) != 1) load = 0;
         std::fclose(f);
     }
-    std::printf("\nSummary (%dx%d, %zu faces, %s; medians of 21; load average %.1f):\n", kWidth, kHeight,
-                b.faces, b.context->Renderer().c_str(), load);
+    std::printf("\nSummary (%dx%d, %zu faces, %s; medians of %d; load average %.1f):\n", kWidth, kHeight,
+                b.faces, b.context->Renderer().c_str(), Runs(), load);
     std::printf("                   wall-clock   processor (all threads)\n");
     std::printf("  full frame       %7.2f ms   %7.2f ms   goal 50 ms: %s\n", full.wall, full.process,
                 full.wall <= 50 ? "ok" : "MISSED");

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "view3d/ClosedSurface.h"
 #include "view3d/TextCase.h"
 
 namespace ardelio {
@@ -14,6 +15,7 @@ namespace ardelio {
 namespace {
 
 constexpr double kMm = 0.001;
+constexpr double kNearPlane = 0.1;  // of the frame's projection, metres
 constexpr int kMoveLimit = 2;
 int g_moveCounter = 0;
 
@@ -26,6 +28,13 @@ bool IsFloor(const TObject3D& object) {
 
 bool IsTransparent(const TObject3D& object) {
     return object.HasGlassLayer();
+}
+
+// Deletes a block of display lists that starts at list (none when it is not a list).
+void DeleteLists(bool current, int& list, int count) {
+    if (current && list > 0 && count > 0 && glIsList(static_cast<GLuint>(list)))
+        glDeleteLists(static_cast<GLuint>(list), count);
+    list = -1;
 }
 
 }  // namespace
@@ -195,20 +204,19 @@ void TMyOpenGL::ClearObjects() {
 
 void TMyOpenGL::InvalidateLists() {
     const bool current = MakeCurrent();
-    for (int* list : {&sceneList, &floorList, &shadowList}) {
-        if (current && *list > 0 && glIsList(static_cast<GLuint>(*list)))
-            glDeleteLists(static_cast<GLuint>(*list), 1);
-        *list = -1;
-    }
+    DeleteLists(current, sceneList, sceneListCount_);
+    DeleteLists(current, floorList, 2);
+    DeleteLists(current, shadowList, 1);
+    objectLists_.clear();
+    sceneListCount_ = 0;
 }
 
 void TMyOpenGL::SetMirrorFloor(bool on) {
     const bool current = MakeCurrent();
-    for (int* list : {&sceneList, &floorList}) {
-        if (current && *list > 0 && glIsList(static_cast<GLuint>(*list)))
-            glDeleteLists(static_cast<GLuint>(*list), 1);
-        *list = -1;
-    }
+    DeleteLists(current, sceneList, sceneListCount_);
+    DeleteLists(current, floorList, 2);
+    objectLists_.clear();
+    sceneListCount_ = 0;
     mirrorFloor = on;
     Redraw();
 }
@@ -296,10 +304,12 @@ void TMyOpenGL::RenderFrame() {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    gluPerspective(fieldOfView, static_cast<double>(width) / height, 0.1, 5000);
+    gluPerspective(fieldOfView, static_cast<double>(width) / height, kNearPlane, 5000);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     Camera();
+    glGetDoublev(GL_PROJECTION_MATRIX, frameProjection_.m);
+    glGetDoublev(GL_MODELVIEW_MATRIX, frameView_.m);
 
     DrawFloorPass();
     DrawSceneList();
@@ -315,19 +325,101 @@ void TMyOpenGL::RenderFrame() {
     context->Present();
 }
 
-void TMyOpenGL::DrawSceneList() {
-    if (sceneList < 0) {
-        sceneList = static_cast<int>(glGenLists(1));
-        if (sceneList == 0) {
-            sceneList = -1;
-            return;
+void TMyOpenGL::BuildObjectLists() {
+    if (sceneList >= 0) return;
+    objectLists_.clear();
+    const int count = 2 * static_cast<int>(objects.size());
+    const GLuint base = count > 0 ? glGenLists(count) : 0;
+    if (count > 0 && base == 0) return;
+    sceneList = count > 0 ? static_cast<int>(base) : 0;
+    sceneListCount_ = count;
+    const TObject3D* floor = FindObjectNamed("PODLOGA");
+    if (floor && !floor->visible) floor = nullptr;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const TObject3D& object = *objects[i];
+        ObjectLists entry;
+        entry.object = &object;
+        entry.inScene = object.visible && !IsFloor(object);
+        entry.inReflection = &object != floor && object.visible && object.castsShadow;
+        for (int k = 0; k < 3; ++k) {
+            entry.lo[k] = 1e300;
+            entry.hi[k] = -1e300;
         }
-        glNewList(static_cast<GLuint>(sceneList), GL_COMPILE);
-        for (const auto& object : objects)
-            if (object->visible && !IsFloor(*object)) DrawObject(*object, true);
+        for (const auto& layer : object.layers)
+            for (const auto& face : layer->faces)
+                for (const Point3& v : face->vertices) {
+                    const double c[3] = {v.x, v.y, v.z};
+                    for (int k = 0; k < 3; ++k) {
+                        entry.lo[k] = std::min(entry.lo[k], c[k]);
+                        entry.hi[k] = std::max(entry.hi[k], c[k]);
+                    }
+                }
+        entry.empty = entry.lo[0] > entry.hi[0];
+        entry.both = base + static_cast<GLuint>(2 * i);
+        glNewList(entry.both, GL_COMPILE);
+        DrawObject(object, true);
         glEndList();
+        // Seen from outside with the depth test, a closed solid hides the reverse sides of its
+        // faces behind its faces; they are left out then.
+        if (!IsWall(object) && !singleSided && IsOpaque(object) && IsClosedOutwardSurface(object)) {
+            entry.front = entry.both + 1;
+            glNewList(entry.front, GL_COMPILE);
+            object.PushModelTransform();
+            for (std::size_t k = 0; k < object.layers.size(); ++k) {
+                glLoadName(static_cast<GLuint>(object.firstPickName + static_cast<int>(k)));
+                object.layers[k]->Draw(true);
+            }
+            glPopMatrix();
+            glEndList();
+        }
+        objectLists_.push_back(entry);
     }
-    glCallList(static_cast<GLuint>(sceneList));
+}
+
+TMyOpenGL::Sight TMyOpenGL::SightOf(const ObjectLists& entry, const Macierz4x4& projection,
+                                    const Macierz4x4& modelView) const {
+    if (entry.empty) return Sight::Outside;
+    const Macierz4x4 model = entry.object->ModelTransform();
+    Macierz4x4 eye, clip;
+    MatrixMultiply(eye, modelView, model);
+    MatrixMultiply(clip, projection, eye);
+    int outside[6] = {};
+    bool ahead = true;
+    for (int corner = 0; corner < 8; ++corner) {
+        const double p[3] = {(corner & 1 ? entry.hi[0] : entry.lo[0]) * kMm,
+                             (corner & 2 ? entry.hi[1] : entry.lo[1]) * kMm,
+                             (corner & 4 ? entry.hi[2] : entry.lo[2]) * kMm};
+        double q[4];
+        for (int r = 0; r < 4; ++r)
+            q[r] = clip[r] * p[0] + clip[r + 4] * p[1] + clip[r + 8] * p[2] + clip[r + 12];
+        // A small margin keeps rounding in the graphics library's single precision on the safe side.
+        const double margin = 1e-6 * std::fabs(q[3]);
+        for (int k = 0; k < 3; ++k) {
+            outside[2 * k] += q[k] < -q[3] - margin;
+            outside[2 * k + 1] += q[k] > q[3] + margin;
+        }
+        const double depth = -(eye[2] * p[0] + eye[6] * p[1] + eye[10] * p[2] + eye[14]);
+        ahead = ahead && depth > kNearPlane + 1e-3;
+    }
+    if (std::any_of(std::begin(outside), std::end(outside), [](int n) { return n == 8; }))
+        return Sight::Outside;
+    // A mirroring transform would turn the faces' fronts away.
+    const double determinant = model[0] * (model[5] * model[10] - model[9] * model[6]) -
+                               model[4] * (model[1] * model[10] - model[9] * model[2]) +
+                               model[8] * (model[1] * model[6] - model[5] * model[2]);
+    return ahead && determinant > 0 ? Sight::Ahead : Sight::Near;
+}
+
+void TMyOpenGL::DrawSceneList() {
+    BuildObjectLists();
+    // Objects out of sight are left out; a closed one wholly in front of the eye (so the eye is
+    // outside it and none of it is cut by the near plane) is drawn without the reverse sides.
+    for (const ObjectLists& entry : objectLists_) {
+        if (!entry.inScene) continue;
+        const Sight sight = SightOf(entry, frameProjection_, frameView_);
+        if (sight == Sight::Outside) continue;
+        glCallList(entry.front != 0 && sight == Sight::Ahead ? entry.front : entry.both);
+    }
 }
 
 void TMyOpenGL::DrawSelectionBox() const {

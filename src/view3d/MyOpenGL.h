@@ -124,6 +124,9 @@ public:
     bool ScreenPointOf(const Vector3f& point, double& x, double& y);
 
     std::vector<std::unique_ptr<TObject3D>> objects;
+    // Display lists: sceneList starts a block of two per object (objectLists_), floorList a block
+    // of two (the floor into the stencil and the mirror set up; the mirror undone and the floor
+    // laid over its reflections); -1 while they are to be built.
     int sceneList = -1, floorList = -1, shadowList = -1;
     bool mirrorFloor = true;
     // The opacity of the floor over its reflections (the design's; lists must be rebuilt after a change).
@@ -142,8 +145,25 @@ public:
     static constexpr int kPickBaseStep = 250;
 
 private:
+    // One object's compiled drawing and what the frame needs to cull it.
+    struct ObjectLists {
+        const TObject3D* object = nullptr;
+        unsigned both = 0;   // the faces and their reverse sides (walls: the faces), with pick names
+        unsigned front = 0;  // the faces alone: a closed opaque object seen from outside; 0 for others
+        double lo[3] = {}, hi[3] = {};  // bounding box in the object's own millimetres
+        bool empty = true;              // no faces
+        bool inScene = false;
+        bool inReflection = false;
+    };
+    // How an object's box lies for the frame's camera.
+    enum class Sight { Outside, Near, Ahead };
+
     // Eye from the orbit angle and distance, then pan and look-at on the identity model-view.
     void Camera() const;
+    void BuildObjectLists();
+    // Outside: wholly beyond a side of the view volume of the matrix (projection × model-view).
+    // Ahead: in view and wholly beyond the near plane. Near: anything else.
+    Sight SightOf(const ObjectLists& entry, const Macierz4x4& projection, const Macierz4x4& modelView) const;
     void DrawObject(const TObject3D& object, bool named) const;
     void DrawFloorPass();
     void DrawSceneList();
@@ -151,12 +171,17 @@ private:
     void DrawSelectionBox() const;
     void DrawLogo() const;
     void CompileFloorReflection() const;
+    void CompileFloorOverReflection() const;
     void CompileShadow() const;
     // Starts a selection-buffer pick at the point; EndPick answers the nearest name.
     bool BeginPick(int x, int y, std::vector<unsigned>& buffer);
     int EndPick(std::vector<unsigned>& buffer);
 
     long redrawCount_ = 0;
+    std::vector<ObjectLists> objectLists_;
+    int sceneListCount_ = 0;
+    // The frame's matrices, taken after the camera is set.
+    Macierz4x4 frameProjection_, frameView_;
 };
 
 // The matrix that flattens everything onto the plane through p0, p1, p2 as seen from the light

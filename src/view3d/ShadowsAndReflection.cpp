@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "view3d/MyOpenGL.h"
@@ -22,10 +23,6 @@ constexpr double kShadowLift = 0.015;
 
 const Vector3f kShadowPlane[3] = {{0, 0, 0}, {5, 0, 0}, {5, 5, 0}};
 constexpr std::array<float, 4> kShadowLight = {0, 0, 10, 0};
-
-bool IsWall(const TObject3D& object) {
-    return EqualsIgnoringCase(object.name, "SCIANA");
-}
 
 }  // namespace
 
@@ -57,17 +54,30 @@ void TMyOpenGL::DrawFloorPass() {
         }
         return;
     }
+    BuildObjectLists();
     if (floorList < 0) {
-        floorList = static_cast<int>(glGenLists(1));
-        if (floorList == 0) {
-            floorList = -1;
-            return;
-        }
-        glNewList(static_cast<GLuint>(floorList), GL_COMPILE);
+        const GLuint lists = glGenLists(2);
+        if (lists == 0) return;
+        floorList = static_cast<int>(lists);
+        glNewList(lists, GL_COMPILE);
         CompileFloorReflection();
+        glEndList();
+        glNewList(lists + 1, GL_COMPILE);
+        CompileFloorOverReflection();
         glEndList();
     }
     glCallList(static_cast<GLuint>(floorList));
+    // The reflection of what the mirrored camera cannot see costs time and shows nothing.
+    Macierz4x4 mirror;
+    const double mirrorView[16] = {
+        1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -kReflectionScale, 0, 0, 0, -kReflectionScale * kReflectionOffset, 1};
+    std::copy(std::begin(mirrorView), std::end(mirrorView), mirror.m);
+    Macierz4x4 view;
+    MatrixMultiply(view, frameView_, mirror);
+    for (const ObjectLists& entry : objectLists_)
+        if (entry.inReflection && SightOf(entry, frameProjection_, view) != Sight::Outside)
+            glCallList(entry.both);
+    glCallList(static_cast<GLuint>(floorList) + 1);
 }
 
 void TMyOpenGL::CompileFloorReflection() const {
@@ -95,18 +105,14 @@ void TMyOpenGL::CompileFloorReflection() const {
     glScaled(1, 1, kReflectionScale);
     glTranslated(0, 0, kReflectionOffset);
     glDisable(GL_DEPTH_TEST);
-    for (const auto& object : objects) {
-        if (object.get() == floor || !object->visible || !object->castsShadow) continue;
-        const bool oneSide = IsWall(*object) || singleSided;
-        object->PushModelTransform();
-        for (const auto& layer : object->layers)
-            layer->Draw(oneSide);
-        glPopMatrix();
-    }
+    // The objects follow, each from its own list, then CompileFloorOverReflection.
+}
+
+void TMyOpenGL::CompileFloorOverReflection() const {
     glPopMatrix();
     glPopAttrib();
-
-    if (floor) {
+    const TObject3D* floor = FindObjectNamed("PODLOGA");
+    if (floor && floor->visible) {
         floor->PushModelTransform();
         for (const auto& layer : floor->layers)
             layer->DrawReflection(reflectionFactor);
@@ -115,6 +121,7 @@ void TMyOpenGL::CompileFloorReflection() const {
 }
 
 void TMyOpenGL::DrawShadowPass() {
+    BuildObjectLists();
     if (shadowList < 0) {
         shadowList = static_cast<int>(glGenLists(1));
         if (shadowList == 0) {
@@ -147,12 +154,20 @@ void TMyOpenGL::CompileShadow() const {
     // marks exactly what the face and its reverse would mark with culling.
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
-    for (const auto& object : objects) {
-        if (!object->visible || !object->castsShadow) continue;
-        object->PushModelTransform();
-        for (const auto& layer : object->layers)
+    // A closed solid flattens into faces that turn towards the eye, covering its whole shadow,
+    // and faces that turn away, covering it again (the faces along the light cover nothing):
+    // culling keeps one cover.
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const TObject3D& object = *objects[i];
+        if (!object.visible || !object.castsShadow) continue;
+        const bool closed =
+            i < objectLists_.size() && objectLists_[i].object == &object && objectLists_[i].front != 0;
+        if (closed) glEnable(GL_CULL_FACE);
+        object.PushModelTransform();
+        for (const auto& layer : object.layers)
             layer->Draw(true);
         glPopMatrix();
+        if (closed) glDisable(GL_CULL_FACE);
     }
     glPopMatrix();
 

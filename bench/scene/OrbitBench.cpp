@@ -1,0 +1,223 @@
+// Orbiting the example designs in the 3D view, offscreen at 1280×720: each example script is built
+// into a project by ardelio-cli design, loaded as the main window loads it, and the camera turned
+// once round the room in 21 steps, one frame each (the display lists stay built, as while the
+// mouse drags). Medians, fastest and slowest of the 21 frames against the goal of 16 ms, wall
+// clock and the processor time of all threads (the software rasteriser draws on threads of its own).
+// ARDELIO_BENCH_PICTURES=DIR writes every third frame of the turn there (PPM).
+
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BenchPictures.h"
+#include "catalogue/ElemBase.h"
+#include "catalogue/SampleCatalogue.h"
+#include "catalogue/TilesDBLoader.h"
+#include "platform/Paths.h"
+#include "platform/UiHooks.h"
+#include "scene/ObjectsManager.h"
+#include "scene/ProjectFile.h"
+#include "scene/SceneSetup.h"
+#include "scene/TilingController.h"
+#include "view3d/OffscreenContext.h"
+
+namespace {
+
+using namespace ardelio;
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr int kFrames = 21;
+constexpr double kGoalMs = 16;
+const char* const kExamples[] = {"kitchen", "bathroom"};
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+struct Design {
+    std::string name;
+    TListaBaz databases;  // outlives the scene, whose catalogue refers to its entry
+    std::unique_ptr<TObjectsManager> scene;
+    std::size_t faces = 0;
+    double azimuth = 0;  // the camera's after the load
+};
+
+// Each design is loaded once and kept: tile textures are made once per process, in the context that
+// was current when a tile was first drawn.
+struct Fixture {
+    fs::path root;
+    std::vector<std::unique_ptr<Design>> designs;
+    std::string failure;
+
+    bool Make() {
+        root = fs::temp_directory_path() / ("ardelio-bench-orbit-" + std::to_string(std::random_device{}()));
+        fs::create_directories(root / "data");
+        SetDataRoot((root / "data").string());
+        SetConfigDir((root / "config").string());
+        InstallUiHooks(std::make_unique<ScriptedUiHooks>());
+        if (!InstallSampleCatalogueIfMissing((root / "data").string())) return Fail("no sample catalogue");
+        try {
+            TTilesDBLoader::Instance().LoadTiles();
+        } catch (const std::exception&) {
+            return Fail("no tile catalogue");
+        }
+        for (const char* name : kExamples) {
+            const std::string command = Quote(ARDELIO_BINARY_DIR "/src/cli/ardelio-cli") + " design " +
+                                        Quote(std::string(ARDELIO_SOURCE_DIR "/examples/") + name + ".json") +
+                                        " --out " + Quote(Project(name)) + " --data " +
+                                        Quote((root / "data").string()) + " >/dev/null";
+            if (std::system(command.c_str()) != 0)
+                return Fail(std::string("ardelio-cli design ") + name + " failed");
+        }
+        return true;
+    }
+
+    std::string Project(const std::string& name) const { return (root / (name + ".npf")).string(); }
+
+    bool Fail(std::string why) {
+        failure = std::move(why);
+        return false;
+    }
+
+    // The design loaded as the main window loads it, its scene built and drawn once; none when it
+    // cannot be had (failure says why).
+    Design* Use(const std::string& name) {
+        for (const auto& design : designs)
+            if (design->name == name) return design.get();
+        if (!failure.empty()) return nullptr;
+        auto loaded = std::make_unique<Design>();
+        loaded->name = name;
+        loaded->scene = std::make_unique<TObjectsManager>();
+        TObjectsManager& scene = *loaded->scene;
+        scene.LoadElementsDatabase(AddDefaultDatabaseEntry(loaded->databases));
+        std::string why;
+        if (!UseOffscreenPlan(scene, 1000, 700)) return Fail("no plan surface"), nullptr;
+        if (!UseOffscreenView(scene, kWidth, kHeight, &why))
+            return Fail("no offscreen OpenGL: " + why), nullptr;
+        TTilingController::InstallSceneHooks(scene);
+        if (LoadProjectFile(scene, Project(name)) < 0) return Fail(name + ".npf does not load"), nullptr;
+        TMyOpenGL& view = *scene.View();
+        if (scene.HasWalls()) view.SetTarget(-scene.Walls()->MaxX() / 2, scene.Walls()->MaxY() / 2, 0);
+        view.redrawRequest = [] {};  // as in the window: a redraw is only asked for
+        scene.BuildScene();
+        view.RenderFrame();  // builds the display lists
+        glFinish();
+        loaded->azimuth = view.parameters->azimuth;
+        for (const auto& object : view.objects)
+            for (const auto& layer : object->layers)
+                loaded->faces += layer->faces.size();
+        designs.push_back(std::move(loaded));
+        return designs.back().get();
+    }
+
+    ~Fixture() {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+};
+
+Fixture& TheFixture() {
+    static Fixture fixture;
+    static const bool made = fixture.Make();
+    (void)made;
+    return fixture;
+}
+
+// One step of a whole turn in kFrames steps (the azimuth counts 0.02 radian).
+void OrbitFrame(TMyOpenGL& view) {
+    view.parameters->azimuth += 2 * 3.14159265358979 / 0.02 / kFrames;
+    view.RenderFrame();
+    glFinish();
+}
+
+void BM_OrbitFrame(benchmark::State& state) {
+    Fixture& f = TheFixture();
+    Design* design = f.Use(kExamples[state.range(0)]);
+    if (!design) return state.SkipWithError(f.failure.c_str());
+    state.SetLabel(design->name);
+    for (auto _ : state)
+        OrbitFrame(*design->scene->View());
+    state.counters["faces"] = static_cast<double>(design->faces);
+}
+BENCHMARK(BM_OrbitFrame)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double ProcessMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+struct Spread {
+    double median = 0, fastest = 0, slowest = 0;
+};
+
+Spread SpreadOf(std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    return Spread{ms[ms.size() / 2], ms.front(), ms.back()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    Fixture& f = TheFixture();
+    double load = 0;
+    if (FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &load) != 1) load = 0;
+        std::fclose(file);
+    }
+    std::printf("\nSummary (%dx%d, one turn in %d frames; load average %.1f):\n", kWidth, kHeight, kFrames,
+                load);
+    std::printf("  design     faces   wall median (fastest-slowest)   processor median   goal %.0f ms\n",
+                kGoalMs);
+    const std::string folder = bench::PictureFolder();
+    for (const char* name : kExamples) {
+        Design* design = f.Use(name);
+        if (!design) {
+            std::fprintf(stderr, "%s\n", f.failure.c_str());
+            return 1;
+        }
+        TMyOpenGL& view = *design->scene->View();
+        view.parameters->azimuth = design->azimuth;
+        std::vector<double> wall, process;
+        for (int i = 0; i < kFrames; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            const double cpu = ProcessMs();
+            OrbitFrame(view);
+            process.push_back(ProcessMs() - cpu);
+            wall.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        const Spread w = SpreadOf(wall), p = SpreadOf(process);
+        std::printf("  %-9s %6zu   %7.2f ms (%6.2f-%6.2f)         %7.2f ms         %s\n", name, design->faces,
+                    w.median, w.fastest, w.slowest, p.median, w.median <= kGoalMs ? "ok" : "MISSED");
+        if (!folder.empty())
+            for (int i = 0; i < kFrames; ++i) {
+                view.parameters->azimuth += 2 * 3.14159265358979 / 0.02 / kFrames;
+                if (i % 3 == 0)
+                    bench::WritePpm(view.CaptureBitmap(),
+                                    folder + "/" + name + "-" + std::to_string(i) + ".ppm");
+            }
+    }
+    // Before the process-wide registers go, the last loaded first.
+    while (!f.designs.empty())
+        f.designs.pop_back();
+    benchmark::Shutdown();
+    return 0;
+}
