@@ -29,7 +29,6 @@
 #include "scene/ObjectsManager.h"
 #include "scene/ProjectFile.h"
 #include "scene/SceneSetup.h"
-#include "scene/TilingController.h"
 #include "view3d/OffscreenContext.h"
 
 namespace {
@@ -49,7 +48,7 @@ std::string Quote(const std::string& text) {
     return quoted + "'";
 }
 
-struct Design {
+struct LoadedExample {
     std::string name;
     TListaBaz databases;  // outlives the scene, whose catalogue refers to its entry
     std::unique_ptr<TObjectsManager> scene;
@@ -61,7 +60,7 @@ struct Design {
 // was current when a tile was first drawn.
 struct Fixture {
     fs::path root;
-    std::vector<std::unique_ptr<Design>> designs;
+    std::vector<std::unique_ptr<LoadedExample>> designs;
     std::string failure;
 
     bool Make() {
@@ -96,23 +95,23 @@ struct Fixture {
 
     // The design loaded as the main window loads it, its scene built and drawn once; none when it
     // cannot be had (failure says why).
-    Design* Use(const std::string& name) {
+    LoadedExample* Use(const std::string& name) {
         for (const auto& design : designs)
             if (design->name == name) return design.get();
         if (!failure.empty()) return nullptr;
-        auto loaded = std::make_unique<Design>();
+        auto loaded = std::make_unique<LoadedExample>();
         loaded->name = name;
         loaded->scene = std::make_unique<TObjectsManager>();
         TObjectsManager& scene = *loaded->scene;
+        scene.SetTileCatalogue(&TTilesDBLoader::Instance());
         scene.LoadElementsDatabase(AddDefaultDatabaseEntry(loaded->databases));
         std::string why;
         if (!UseOffscreenPlan(scene, 1000, 700)) return Fail("no plan surface"), nullptr;
         if (!UseOffscreenView(scene, kWidth, kHeight, &why))
             return Fail("no offscreen OpenGL: " + why), nullptr;
-        TTilingController::InstallSceneHooks(scene);
         if (LoadProjectFile(scene, Project(name)) < 0) return Fail(name + ".npf does not load"), nullptr;
         TMyOpenGL& view = *scene.View();
-        if (scene.HasWalls()) view.SetTarget(-scene.Walls()->MaxX() / 2, scene.Walls()->MaxY() / 2, 0);
+        scene.CentreCamera();
         view.redrawRequest = [] {};  // as in the window: a redraw is only asked for
         scene.BuildScene();
         view.RenderFrame();  // builds the display lists
@@ -147,7 +146,7 @@ void OrbitFrame(TMyOpenGL& view) {
 
 void BM_OrbitFrame(benchmark::State& state) {
     Fixture& f = TheFixture();
-    Design* design = f.Use(kExamples[state.range(0)]);
+    LoadedExample* design = f.Use(kExamples[state.range(0)]);
     if (!design) return state.SkipWithError(f.failure.c_str());
     state.SetLabel(design->name);
     for (auto _ : state)
@@ -188,7 +187,7 @@ int main(int argc, char** argv) {
                 kGoalMs);
     const std::string folder = bench::PictureFolder();
     for (const char* name : kExamples) {
-        Design* design = f.Use(name);
+        LoadedExample* design = f.Use(name);
         if (!design) {
             std::fprintf(stderr, "%s\n", f.failure.c_str());
             return 1;
