@@ -199,10 +199,11 @@ TElementEx* DesignController::Placed(int number, OperationResult& refusal) const
 void DesignController::ElementMoved(TElementEx& element, bool rebuild3D) {
     TObjectsManager& scene = design_.Scene();
     element.modelDirty = true;
-    if (PlacementKindOf(element) == kPlacementInWall) scene.AttachToWalls(&element);
-    // Plan moves leave the 3D objects to the next build; a change made in 3D (raising, lowering)
-    // shows at once, and a wall the element stands in is cut again.
-    if (rebuild3D && scene.sceneBuilt && scene.View()) scene.BuildScene();
+    const bool inWall = PlacementKindOf(element) == kPlacementInWall;
+    if (inWall) scene.AttachToWalls(&element);
+    // Plan moves leave the element's 3D object to the next build; a change made in 3D (raising,
+    // lowering) shows at once, and so does the opening a door or window cuts into its wall.
+    if ((rebuild3D || inWall) && scene.sceneBuilt && scene.View()) scene.BuildScene();
 }
 
 // ---- Catalogue ----
@@ -395,13 +396,8 @@ OperationResult DesignController::EndElementDrag() {
     std::unique_ptr<ElementChange> step = std::move(drag_);
     TElementEx* element = design_.Element(step->number_);
     if (!element) return OperationResult::Refused("the element is gone");
-    if (PlacementKindOf(*element) == kPlacementInWall) design_.Scene().AttachToWalls(element);
-    step->after_ = ElementState::Of(*element);
-    if (step->after_ == step->before_) return OperationResult::Done();
-    ElementMoved(*element, true);
-    design_.Record(std::move(step));
-    design_.Notify(kChangeElements);
-    return OperationResult::Done();
+    if (ElementState::Of(*element) == step->before_) return OperationResult::Done();
+    return RecordElementChange(step->number_, step->before_, *element, false);
 }
 
 OperationResult DesignController::MoveElement(int number, RoomPoint to) {
@@ -432,7 +428,7 @@ OperationResult DesignController::MoveElement(int number, RoomPoint to) {
                               !floor->Contains(static_cast<int>(px), static_cast<int>(py));
         return OperationResult::Refused(misplaced || offFloor ? "misplaced" : "collides");
     }
-    return RecordElementChange(number, before, *element, true);
+    return RecordElementChange(number, before, *element, false);
 }
 
 OperationResult DesignController::RecordElementChange(int number, const ElementState& before,
