@@ -785,6 +785,70 @@ OperationResult DesignController::RemoveSingleTile(const CellRef& cell) {
     return OperationResult::Refused("no single tile on that cell");
 }
 
+OperationResult DesignController::DropTile(TTile* tile, int x, int y, bool singleTile) {
+    TObjectsManager& scene = design_.Scene();
+    if (!tile) return OperationResult::Refused("no tile");
+    if (!scene.View()) return OperationResult::Failed("tiles need the 3D view");
+    if (!scene.sceneBuilt) scene.BuildScene();
+    std::string before = Snapshot();
+    const std::vector<int> numbering = design_.NumberingSnapshot();
+    TTilingController tiling(scene);
+    tiling.TileDragDrop(tile, x, y, singleTile);
+    if (Snapshot() == before) return OperationResult::Refused("nothing to lay a tile on there");
+    // A single tile that went or was replaced may have been the selection.
+    const SurfaceRef selection = SelectionOfView();
+    unsigned changes = kChangeTiles;
+    if (!(selection == design_.Selection())) {
+        design_.SetSelection(selection);
+        changes |= kChangeSelection;
+    }
+    return FinishSnapshot(std::move(before), numbering, changes);
+}
+
+SurfaceRef DesignController::SurfaceAt(int x, int y) {
+    TObjectsManager& scene = design_.Scene();
+    TMyOpenGL* view = scene.View();
+    if (!view || !scene.sceneBuilt) return {};
+    TObject3D* object = nullptr;
+    TObject3DLayer* layer = nullptr;
+    if (!view->PickSurface(x, y, object, layer)) return {};
+    const std::string layerName = layer ? layer->Name() : std::string();
+    if (TWallSegment* segment = scene.WallOfObject(object))
+        return {SurfaceKind::WallBand, -1, scene.Walls()->IndexOf(segment), layerName};
+    if (object == scene.floorObject) return {SurfaceKind::Floor, -1, -1, layerName};
+    return {};
+}
+
+OperationResult DesignController::DeleteSelectedSingleTile() {
+    const SurfaceRef selection = design_.Selection();
+    if (selection.kind != SurfaceKind::WallBand || !IsSingleTileName(selection.layer))
+        return OperationResult::Refused("no single tile selected");
+    TObjectsManager& scene = design_.Scene();
+    if (!scene.View()) return OperationResult::Failed("single tiles need the 3D view");
+    if (!scene.sceneBuilt) scene.BuildScene();
+    // The view's selection is the one the tiling works on.
+    if (!Select(selection).Succeeded()) return OperationResult::Refused("no single tile selected");
+    std::string before = Snapshot();
+    const std::vector<int> numbering = design_.NumberingSnapshot();
+    if (!TTilingController(scene).SelectedTile3DLayerDelete1Execute())
+        return OperationResult::Refused("no single tile selected");
+    design_.SetSelection(SelectionOfView());
+    return FinishSnapshot(std::move(before), numbering, kChangeTiles | kChangeSelection);
+}
+
+bool DesignController::TileSettingsVisible() {
+    const SurfaceRef& selection = design_.Selection();
+    TObjectsManager& scene = design_.Scene();
+    if (selection.kind == SurfaceKind::WallBand)
+        return selection.wall >= 0 && selection.wall < design_.WallCount();
+    if (selection.kind != SurfaceKind::Floor || !scene.floorObject) return false;
+    TObject3D* floor = scene.floorObject;
+    const int index = floor->FindLayer(kFloorName);
+    if (index < 0) return false;
+    TTilingController tiling(scene);
+    return tiling.registry.FindSurfaceTile(tiling.KeyOf(floor, floor->Layer(index)), kFloorName) != nullptr;
+}
+
 bool DesignController::TileSettingsOf(const SurfaceRef& surface, TTileSettings& settings) {
     if (!Select(surface).Succeeded()) return false;
     return TTilingController(design_.Scene()).TileSettingsOfSelection(settings);

@@ -136,6 +136,19 @@ public:
     // The tile on a cell of a band that has a tile laid; an existing single tile is replaced.
     OperationResult LaySingleTile(const CellRef& cell, TTile* tile);
     OperationResult RemoveSingleTile(const CellRef& cell);
+    // A tile dropped at a pixel of the 3D view: over the band or floor there, or with singleTile
+    // on the band's cell there (replacing a single tile of another size); dropped on a single
+    // tile, the band's own tile removes it and another replaces it. The surface's rotation and
+    // grout are kept. Refused, with nothing recorded, when the drop changed nothing.
+    OperationResult DropTile(TTile* tile, int x, int y, bool singleTile);
+    // The wall band or floor under a pixel of the 3D view (what a tile dragged there would go
+    // on); kind None elsewhere.
+    SurfaceRef SurfaceAt(int x, int y);
+    // The selected single tile goes; refused when the selection is no single tile.
+    OperationResult DeleteSelectedSingleTile();
+    // Whether the tile settings command is offered for the selection: a wall, or the floor with
+    // a tile laid on it.
+    bool TileSettingsVisible();
     // The tile settings dialog's values for a wall band or the floor, and applying them.
     bool TileSettingsOf(const SurfaceRef& surface, TTileSettings& settings);
     OperationResult ApplyTileSettings(const SurfaceRef& surface, const TTileSettings& settings);
