@@ -263,14 +263,18 @@ std::string PdfOfDocument(const TPrintDocument& document, const TPageSetup& page
         writer.setPageLayout(QPageLayout(QPageSize(PageSizeOf(page.paper)),
                                          page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                                          QMarginsF(margin, margin, margin, margin), QPageLayout::Millimeter));
-        QPainter painter;
-        if (!painter.begin(&writer)) return {};
-        Pages pages(writer, painter);
-        for (const TPrintBlock& block : document.blocks)
-            pages.Block(block);
-        if (!painter.end()) return {};
+        if (!PaintDocument(document, writer)) return {};
     }
     return bytes.toStdString();
+}
+
+bool PaintDocument(const TPrintDocument& document, QPagedPaintDevice& device) {
+    QPainter painter;
+    if (!painter.begin(&device)) return false;
+    Pages pages(device, painter);
+    for (const TPrintBlock& block : document.blocks)
+        pages.Block(block);
+    return painter.end();
 }
 
 bool WritePdfDocument(const TPrintDocument& document, const std::string& path, const TPageSetup& page) {

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// A printer of the window, or any other paged device of Qt's, painted by the backend.
+class QPagedPaintDevice;
+
 namespace ardelio {
 
 struct TPrintTable {
@@ -41,6 +44,9 @@ struct TPageSetup {
 
 // The document as the bytes of a PDF; empty when it cannot be made.
 std::string PdfOfDocument(const TPrintDocument& document, const TPageSetup& page = {});
+// The document painted on a device that is already set up (a printer after its dialog), in the
+// device's page layout; false when it cannot be painted.
+bool PaintDocument(const TPrintDocument& document, QPagedPaintDevice& device);
 // Replaces the file as a whole; false (the previous file intact) on failure.
 bool WritePdfDocument(const TPrintDocument& document, const std::string& path, const TPageSetup& page = {});
 
