@@ -1,11 +1,19 @@
 #include "app/View3DWidget.h"
 
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QSurfaceFormat>
 
 #include <cmath>
 #include <optional>
+
+#include "app/TileDrag.h"
+#include "scene/DesignController.h"
 
 namespace ardelio {
 
@@ -120,6 +128,55 @@ void View3DWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     // Qt sends the second press of a double click as this event: no drag starts from it.
     view_->MouseDown(*button, x, y, MouseModifiers{.doubleClick = true});
     if (*button == MouseButton::Left) view_->DoubleClick(x + view_->viewOrigin.x, y + view_->viewOrigin.y);
+}
+
+// ---- Tile drops ----
+
+void View3DWidget::AcceptTileDrops(DesignController* controller, std::function<TTileTreeNode*()> catalogue) {
+    tileController_ = controller;
+    catalogue_ = std::move(catalogue);
+    setAcceptDrops(controller != nullptr);
+}
+
+bool View3DWidget::TileDropAllowed(const QDropEvent& event) {
+    if (!view_ || !tileController_ || !HasTile(event.mimeData())) return false;
+    const double r = devicePixelRatioF();
+    const SurfaceKind kind =
+        tileController_->SurfaceAt(Device(event.position().x(), r), Device(event.position().y(), r)).kind;
+    return kind == SurfaceKind::WallBand || kind == SurfaceKind::Floor;
+}
+
+void View3DWidget::dragEnterEvent(QDragEnterEvent* event) {
+    // Entered anywhere: the moves then tell where the tile may go.
+    if (view_ && tileController_ && HasTile(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void View3DWidget::dragMoveEvent(QDragMoveEvent* event) {
+    // The answer holds only for this pixel, so every move asks again.
+    if (TileDropAllowed(*event))
+        event->acceptProposedAction();
+    else
+        event->ignore(QRect(event->position().toPoint(), QSize(1, 1)));
+}
+
+void View3DWidget::dragLeaveEvent(QDragLeaveEvent* event) {
+    event->accept();
+}
+
+void View3DWidget::dropEvent(QDropEvent* event) {
+    if (!view_ || !tileController_) return event->ignore();
+    TTile* tile = DraggedTile(event->mimeData(), catalogue_ ? catalogue_() : nullptr);
+    if (!tile) return event->ignore();
+    const double r = devicePixelRatioF();
+    const bool single = (event->modifiers() & Qt::ShiftModifier) != 0 || (singleTilesOn && singleTilesOn());
+    const OperationResult result = tileController_->DropTile(tile, Device(event->position().x(), r),
+                                                             Device(event->position().y(), r), single);
+    event->acceptProposedAction();
+    update();
+    if (onTileDropped) onTileDropped(result);
 }
 
 }  // namespace ardelio

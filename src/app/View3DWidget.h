@@ -12,6 +12,10 @@
 
 namespace ardelio {
 
+class DesignController;
+class TTileTreeNode;
+struct OperationResult;
+
 class View3DWidget : public QOpenGLWidget, public GLContextProvider {
     Q_OBJECT
 public:
@@ -25,6 +29,14 @@ public:
     TMyOpenGL* View() const { return view_.get(); }
     // Called once the view exists, to fill its scene.
     std::function<void(TMyOpenGL&)> onViewCreated;
+
+    // Tiles dragged from the tile list are laid through the controller, found in the catalogue
+    // tree; no controller: the view takes no drops.
+    void AcceptTileDrops(DesignController* controller, std::function<TTileTreeNode*()> catalogue);
+    // Whether every drop lays single tiles (the tile panel's single-tile image is on).
+    std::function<bool()> singleTilesOn;
+    // After each drop, with what it did (the window shows or hides the tile settings command).
+    std::function<void(const OperationResult&)> onTileDropped;
 
     bool MakeCurrent() override;
     void DoneCurrent() override;
@@ -40,9 +52,18 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // Whether a tile may go at the event's position: a wall band or the floor is there.
+    bool TileDropAllowed(const QDropEvent& event);
+
     std::unique_ptr<TMyOpenGL> view_;
+    DesignController* tileController_ = nullptr;
+    std::function<TTileTreeNode*()> catalogue_;
 };
 
 }  // namespace ardelio

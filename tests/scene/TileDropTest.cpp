@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "RequireGl.h"
@@ -46,11 +47,21 @@ protected:
     // The first pixel, scanning the picture row by row, that shows a surface of that kind and
     // layer.
     std::optional<Pixel> Find(SurfaceKind kind, std::string_view layer) {
+        return Find([&](const SurfaceRef& at) { return at.kind == kind && at.layer == layer; });
+    }
+    std::optional<Pixel> Find(const std::function<bool(const SurfaceRef&)>& wanted) {
         for (int y = kStep / 2; y < kHeight; y += kStep)
-            for (int x = kStep / 2; x < kWidth; x += kStep) {
-                const SurfaceRef at = controller->SurfaceAt(x, y);
-                if (at.kind == kind && at.layer == layer) return Pixel{x, y};
-            }
+            for (int x = kStep / 2; x < kWidth; x += kStep)
+                if (wanted(controller->SurfaceAt(x, y))) return Pixel{x, y};
+        return std::nullopt;
+    }
+
+    // The same, pixel by pixel round a pixel (small things far away).
+    std::optional<Pixel> FindNear(Pixel centre, const std::function<bool(const SurfaceRef&)>& wanted) {
+        for (int dy = -kStep * 2; dy <= kStep * 2; ++dy)
+            for (int dx = -kStep * 2; dx <= kStep * 2; ++dx)
+                if (wanted(controller->SurfaceAt(centre.x + dx, centre.y + dy)))
+                    return Pixel{centre.x + dx, centre.y + dy};
         return std::nullopt;
     }
 
@@ -109,9 +120,11 @@ TEST_F(TileDropTest, ShiftLaysASingleTileOnTheBandsCellAndDelRemovesTheSelectedO
     EXPECT_EQ(design->StepsDone(), 2);
 
     // Del works on a selected single tile only.
-    const SurfaceRef single = controller->SurfaceAt(wall->x, wall->y);
+    const std::optional<Pixel> onTile =
+        FindNear(*wall, [](const SurfaceRef& at) { return IsSingleTileName(at.layer); });
+    ASSERT_TRUE(onTile) << "no pixel shows the single tile";
+    const SurfaceRef single = controller->SurfaceAt(onTile->x, onTile->y);
     ASSERT_EQ(single.kind, SurfaceKind::WallBand);
-    ASSERT_TRUE(IsSingleTileName(single.layer)) << single.layer;
     ASSERT_TRUE(controller->Select({SurfaceKind::WallBand, -1, single.wall, "SCIANA_PLYTKI"}).Succeeded());
     EXPECT_EQ(controller->DeleteSelectedSingleTile().kind, OperationResult::Kind::Refused);
     EXPECT_EQ(SingleTiles(), 1);

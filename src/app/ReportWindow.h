@@ -1,0 +1,107 @@
+#pragma once
+// The bill of quantities in a window: the placed elements and the laid tiles in two lists with
+// their totals, and under the tiles the order part with its waste allowance. An element's price
+// can be changed, a tile's details opened, and the bill saved as a web page (opened in the
+// browser), written as a PDF or printed.
+
+#include <QDialog>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+#include "report/OrderLines.h"
+#include "report/Report.h"
+
+class QDoubleSpinBox;
+class QLabel;
+class QPrinter;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace ardelio {
+
+class DesignController;
+class TObjectsManager;
+
+class TRaportForm1 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TRaportForm1(QWidget* parent = nullptr);
+
+    // The command: the bill of the design counted and shown modally.
+    static void Run(QWidget* parent, DesignController& controller);
+
+    // The bill counted from the scene, or one already counted.
+    void Fill(TObjectsManager& scene);
+    void SetReport(TReport report);
+    const TReport& Report() const { return report_; }
+    const TOrder& Order() const { return order_; }
+
+    // The waste allowance of the order part, in percent; the order is worked out again.
+    void SetWastePercent(double percent);
+
+    // A double click on an element line: the price editor, and its price applied.
+    void EditElementPrice(int row);
+    // The price editor's answer for the line (none: cancelled); the line and the total follow.
+    void ApplyElementPrice(int row, std::optional<double> price);
+    // A double click on a tile line: the tile's details.
+    void ShowTileDetails(int row);
+    // The page written and opened in the browser; its path, "" when it could not be written.
+    QString SaveHtml();
+    // The bill on the printer as its dialog set it up; false when it could not be printed.
+    bool PrintOn(QPrinter& printer) const;
+    // The print dialog (A4 unless the user chooses otherwise), then the bill printed.
+    void Print();
+    // The bill as a PDF file chosen by the user; false when it could not be written.
+    bool SavePdf(const QString& path);
+
+    // How the window asks and shows; tests answer instead of the user.
+    std::function<std::optional<double>(double price)> askPrice;
+    std::function<void(TTile* tile)> showTile;
+    std::function<bool(const QUrl& url)> openUrl;
+
+    QTreeWidget* ElementsList() const { return elements_; }
+    QTreeWidget* TilesList() const { return tiles_; }
+    QTreeWidget* OrderList() const { return orderList_; }
+    QLabel* ElementsTotalLabel() const { return elementsTotalLabel_; }
+    QLabel* ElementsTotal() const { return elementsTotal_; }
+    QLabel* TilesTotalLabel() const { return tilesTotalLabel_; }
+    QLabel* TilesTotal() const { return tilesTotal_; }
+    QLabel* OrderTitleLabel() const { return orderTitle_; }
+    QLabel* OrderTotal() const { return orderTotal_; }
+    QWidget* TilePart() const { return tilePart_; }
+    QDoubleSpinBox* WasteField() const { return waste_; }
+    QPushButton* SaveButton() const { return save_; }
+    QPushButton* PrintButton() const { return print_; }
+    QPushButton* PdfButton() const { return pdf_; }
+    QPushButton* CloseButton() const { return close_; }
+
+private:
+    void ShowElements();
+    void ShowElementTotal();
+    void ShowTiles();
+    void ShowOrder();
+    std::string Date() const;
+
+    TReport report_;
+    TOrder order_;
+    QTreeWidget* elements_ = nullptr;
+    QTreeWidget* tiles_ = nullptr;
+    QTreeWidget* orderList_ = nullptr;
+    QLabel* elementsTotalLabel_ = nullptr;
+    QLabel* elementsTotal_ = nullptr;
+    QLabel* tilesTotalLabel_ = nullptr;
+    QLabel* tilesTotal_ = nullptr;
+    QLabel* orderTitle_ = nullptr;
+    QLabel* orderTotal_ = nullptr;
+    QWidget* tilePart_ = nullptr;
+    QDoubleSpinBox* waste_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QPushButton* print_ = nullptr;
+    QPushButton* pdf_ = nullptr;
+    QPushButton* close_ = nullptr;
+};
+
+}  // namespace ardelio
