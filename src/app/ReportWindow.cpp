@@ -25,7 +25,6 @@
 #include "report/HtmlReport.h"
 #include "report/ReportFormat.h"
 #include "scene/DesignController.h"
-#include "scene/ObjectsManager.h"
 
 namespace ardelio {
 

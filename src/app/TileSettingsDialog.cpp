@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include "app/UiSupport.h"
-#include "room/Walls.h"
 #include "scene/DesignController.h"
 
 namespace ardelio {
@@ -273,7 +272,8 @@ bool TKaflePropForm1::Run(QWidget* parent, DesignController& controller, const S
     TTileSettings settings;
     if (!controller.TileSettingsOf(surface, settings)) return false;
     TKaflePropForm1 dialog(parent);
-    dialog.SetHeights(settings.tiledBand, settings.decorBand, settings.paintedBand, kPaintedBandTop);
+    dialog.SetHeights(settings.tiledBand, settings.decorBand, settings.paintedBand,
+                      DesignController::kWallHeight);
     dialog.ShowBands(settings.wall);
     dialog.ShowGrout(settings.groutShown);
     dialog.FillGrout(settings.groutWidth, settings.groutColour);

@@ -888,6 +888,7 @@ OperationResult DesignController::SetReflectionFactor(float factor) {
 // ---- Files and pictures ----
 
 static_assert(DesignController::kLoadOtherCatalogue == kProjectOtherCatalogue);
+static_assert(DesignController::kWallHeight == kPaintedBandTop);
 
 OperationResult DesignController::LoadProject(const std::string& path, bool ignoreCatalogueVersion) {
     TObjectsManager& scene = design_.Scene();

@@ -77,6 +77,8 @@ public:
     static constexpr float kRaiseStep = 100;
     // A turn on the plan.
     static constexpr float kTurnStep = 15;
+    // The height a wall's three bands make up together, in millimetres.
+    static constexpr int kWallHeight = 2600;
 
     explicit DesignController(Design& design);
     ~DesignController();

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -15,6 +19,7 @@
 
 #include "AppTestSupport.h"
 #include "CliRunner.h"
+#include "app/PriceEditor.h"
 #include "app/ReportWindow.h"
 #include "catalogue/Tile.h"
 #include "catalogue/TileTree.h"
@@ -98,6 +103,36 @@ TEST_F(ReportWindowTest, APriceOf12Point5OnALineOfThreeShows37Point50AndTheTotal
     window.EditElementPrice(1);
     EXPECT_EQ(list->topLevelItem(1)->text(4), Money(100));
     EXPECT_EQ(window.ElementsTotal()->text(), Money(137.5));
+}
+
+TEST_F(ReportWindowTest, ThePriceEditorOpensAtTheLinesPriceAndItsOkApplies) {
+    window.SetReport(ElementsOnly());
+    window.show();
+    struct Case {
+        QString typed;
+        bool ok;
+        QString value;
+    };
+    // OK with a price, OK with an empty field (price 0, not applied), cancel.
+    const Case cases[] = {{"12", true, Money(36)}, {"", true, Money(36)}, {"50", false, Money(36)}};
+    QString shownText;
+    int shownPosition = -1;
+    for (const Case& c : cases) {
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* editor = qobject_cast<TForm1*>(w); editor && editor->isVisible()) {
+                    shownText = editor->Field()->text();
+                    shownPosition = editor->UpDownPosition();
+                    editor->Field()->setText(c.typed);
+                    (c.ok ? editor->OkButton() : editor->CancelButton())->click();
+                }
+        });
+        window.EditElementPrice(0);
+        EXPECT_EQ(window.ElementsList()->topLevelItem(0)->text(4), c.value) << c.typed.toStdString();
+    }
+    EXPECT_EQ(shownText, "12");
+    EXPECT_EQ(shownPosition, 12);
+    EXPECT_EQ(window.ElementsTotal()->text(), Money(36));
 }
 
 TEST_F(ReportWindowTest, AnEmptyBillShowsNoTilePartAndItsPageHoldsOnlyTheFrame) {
