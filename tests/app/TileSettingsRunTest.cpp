@@ -14,6 +14,7 @@
 
 #include "AppTestSupport.h"
 #include "RequireGl.h"
+#include "app/TilePropertiesDialog.h"
 #include "app/TileSettingsDialog.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/TilesDBLoader.h"
@@ -132,6 +133,17 @@ TEST_F(TileSettingsRun, TheFloorShowsItsGroutOnlyOnceItHasATile) {
     });
     EXPECT_TRUE(TKaflePropForm1::Run(nullptr, controller, floor));
     EXPECT_EQ(Settings(floor).groutWidth, 2);
+}
+
+TEST_F(TileSettingsRun, ATilesDetailsShowItsPictureWithin240Pixels) {
+    TTilePropertiesForm1 details;
+    details.ShowTile(tile);
+    ASSERT_FALSE(details.Picture().isNull());
+    EXPECT_EQ(std::max(details.Picture().width(), details.Picture().height()), 240);
+    // Proportional: the tile is 250 × 400, its picture as well.
+    EXPECT_LT(details.Picture().width(), details.Picture().height());
+    EXPECT_TRUE(details.Line(0).startsWith(QString::fromUtf8("Producent: ")));
+    EXPECT_EQ(details.Line(2), QString::fromUtf8("Nazwa: Bianco Classic Biała 250x400"));
 }
 
 }  // namespace
