@@ -837,7 +837,10 @@ OperationResult DesignController::DeleteSelectedSingleTile() {
 }
 
 bool DesignController::TileSettingsVisible() {
-    const SurfaceRef& selection = design_.Selection();
+    return TileSettingsVisible(design_.Selection());
+}
+
+bool DesignController::TileSettingsVisible(const SurfaceRef& selection) {
     TObjectsManager& scene = design_.Scene();
     if (selection.kind == SurfaceKind::WallBand)
         return selection.wall >= 0 && selection.wall < design_.WallCount();

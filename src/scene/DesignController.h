@@ -148,9 +148,10 @@ public:
     SurfaceRef SurfaceAt(int x, int y);
     // The selected single tile goes; refused when the selection is no single tile.
     OperationResult DeleteSelectedSingleTile();
-    // Whether the tile settings command is offered for the selection: a wall, or the floor with
-    // a tile laid on it.
+    // Whether the tile settings command is offered for a selection (the design's by default): a
+    // wall, or the floor with a tile laid on it.
     bool TileSettingsVisible();
+    bool TileSettingsVisible(const SurfaceRef& selection);
     // The tile settings dialog's values for a wall band or the floor, and applying them.
     bool TileSettingsOf(const SurfaceRef& surface, TTileSettings& settings);
     OperationResult ApplyTileSettings(const SurfaceRef& surface, const TTileSettings& settings);

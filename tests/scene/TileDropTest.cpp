@@ -152,6 +152,11 @@ TEST_F(TileDropTest, TheSettingsCommandIsOfferedForAWallAndForTheFloorOnlyWithAT
     EXPECT_FALSE(controller->TileSettingsVisible());
     ASSERT_TRUE(controller->DropTile(band, floor->x, floor->y, false).Succeeded());
     EXPECT_TRUE(controller->TileSettingsVisible());
+    // Asked for a selection the design does not have.
+    EXPECT_TRUE(controller->TileSettingsVisible({SurfaceKind::WallBand, -1, 2, "SCIANA_DECOR"}));
+    EXPECT_FALSE(controller->TileSettingsVisible({SurfaceKind::WallBand, -1, 9, "SCIANA_DECOR"}));
+    EXPECT_FALSE(controller->TileSettingsVisible({SurfaceKind::Element, 0, -1, ""}));
+    EXPECT_TRUE(controller->TileSettingsVisible({SurfaceKind::Floor, -1, -1, "PODLOGA"}));
     ASSERT_TRUE(controller->Select({}).Succeeded());
     EXPECT_FALSE(controller->TileSettingsVisible());
 }
