@@ -38,6 +38,7 @@ const QString kTilesHint = QStringLiteral("Kliknij dwukrotnie aby obejrzeć szcz
 const QString kPrintCaption = QStringLiteral("Drukuj...");
 const QString kPdfCaption = QStringLiteral("Zapisz PDF...");
 const QString kPrintFailed = QStringLiteral("Nie udało się wydrukować zestawienia.");
+const QString kOrderName = QStringLiteral("Zamówienie płytek");
 const QString kWasteCaption = QStringLiteral("Naddatek:");
 constexpr int kRowRole = Qt::UserRole;
 
@@ -60,9 +61,11 @@ QLabel* Header(const QString& text, const char* name, QWidget* parent) {
     return header;
 }
 
-QTreeWidget* List(const QStringList& columns, const char* name, QWidget* parent) {
+QTreeWidget* List(const QStringList& columns, const char* name, const QString& spoken, QWidget* parent) {
     auto* list = new QTreeWidget(parent);
     list->setObjectName(name);
+    list->setAccessibleName(spoken);
+    list->header()->setAccessibleName(spoken + QStringLiteral(" – kolumny"));
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -135,7 +138,7 @@ TRaportForm1::TRaportForm1(QWidget* parent) : QDialog(parent) {
     auto* upperLayout = new QVBoxLayout(upper);
     upperLayout->setContentsMargins(0, 0, 0, 0);
     upperLayout->addWidget(Header(UiText(kElementsHeaderText), "Panel2", upper));
-    elements_ = List(Texts(kElementColumns), "ListView1", upper);
+    elements_ = List(Texts(kElementColumns), "ListView1", UiText(kElementsHeaderText), upper);
     upperLayout->addWidget(elements_, 1);
     upperLayout->addLayout(
         TotalLine(elementsTotalLabel_, elementsTotal_, "Panel9", "PanelElementsTotal", upper));
@@ -147,7 +150,7 @@ TRaportForm1::TRaportForm1(QWidget* parent) : QDialog(parent) {
     auto* lowerLayout = new QVBoxLayout(tilePart_);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
     lowerLayout->addWidget(Header(UiText(kTilesHeaderText), "Panel5", tilePart_));
-    tiles_ = List(Texts(kTileColumns), "ListView2", tilePart_);
+    tiles_ = List(Texts(kTileColumns), "ListView2", UiText(kTilesHeaderText), tilePart_);
     tiles_->setToolTip(kTilesHint);
     lowerLayout->addWidget(tiles_, 1);
     lowerLayout->addLayout(TotalLine(tilesTotalLabel_, tilesTotal_, "Panel11", "PanelTilesTotal", tilePart_));
@@ -173,7 +176,7 @@ TRaportForm1::TRaportForm1(QWidget* parent) : QDialog(parent) {
     QStringList orderColumns;
     for (const std::string& header : OrderHeaders())
         orderColumns << Q(header);
-    orderList_ = List(orderColumns, "ListViewOrder", tilePart_);
+    orderList_ = List(orderColumns, "ListViewOrder", kOrderName, tilePart_);
     lowerLayout->addWidget(orderList_, 1);
     QLabel* orderTotalLabel = nullptr;
     lowerLayout->addLayout(

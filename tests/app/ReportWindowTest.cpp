@@ -21,6 +21,7 @@
 #include "CliRunner.h"
 #include "app/PriceEditor.h"
 #include "app/ReportWindow.h"
+#include "app/UiSupport.h"
 #include "catalogue/Tile.h"
 #include "catalogue/TileTree.h"
 #include "report/ReportFormat.h"
@@ -225,6 +226,13 @@ TEST_F(ReportWindowTest, ThePrintedBillHoldsTheListsAndTotals) {
     EXPECT_NE(text.out.find("Razem:"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find(FormatMoney(30, ReportNumbers::kLocale)), std::string::npos) << text.out;
     std::filesystem::remove(pdf);
+}
+
+TEST_F(ReportWindowTest, EveryControlHasAName) {
+    window.SetReport(ElementsOnly());
+    for (QWidget* control : ActionableControls(&window))
+        EXPECT_FALSE(control->accessibleName().isEmpty())
+            << control->metaObject()->className() << " " << control->objectName().toStdString();
 }
 
 }  // namespace
