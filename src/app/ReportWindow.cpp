@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -197,7 +198,8 @@ TRaportForm1::TRaportForm1(QWidget* parent) : QDialog(parent) {
     connect(pdf_, &QPushButton::clicked, this, [this] {
         const QString path =
             QFileDialog::getSaveFileName(this, kPdfCaption, QString(), QStringLiteral("PDF (*.pdf)"));
-        if (!path.isEmpty()) SavePdf(path);
+        if (path.isEmpty()) return;
+        SavePdf(QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".pdf") : path);
     });
     close_ = new QPushButton(UiText(kOkText), this);
     close_->setObjectName("Zamknij");
