@@ -139,6 +139,9 @@ TEST_F(TileJourney, DropShiftDeleteBandsAndTheBillAsTheCommandLineGivesIt) {
     QMimeData text;
     text.setText("hello");
     EXPECT_FALSE(DragOver(*wall, text));
+    // Nor where no wall or floor is under the pointer.
+    if (const auto nothing = Find([](const SurfaceRef& at) { return at.kind == SurfaceKind::None; }))
+        EXPECT_FALSE(DragOver(*nothing, *dragged));
 
     Drop(*wall, band, Qt::NoModifier);
     ASSERT_EQ(drops, std::vector<OperationResult::Kind>{OperationResult::Kind::Done});
@@ -175,6 +178,18 @@ TEST_F(TileJourney, DropShiftDeleteBandsAndTheBillAsTheCommandLineGivesIt) {
     ASSERT_TRUE(controller.TileSettingsOf(target, after));
     EXPECT_EQ(after.tiledBand, before.tiledBand + 100);
     EXPECT_EQ(after.tiledBand + after.decorBand + after.paintedBand, 2600);
+
+    // The floor too, with the single-tile image on: the floor takes no single tiles.
+    const std::optional<QPoint> floor = Find(SurfaceKind::Floor, "PODLOGA");
+    ASSERT_TRUE(floor) << "no pixel shows the floor";
+    widget.singleTilesOn = [] { return true; };
+    Drop(*floor, band, Qt::NoModifier);
+    EXPECT_EQ(drops.back(), OperationResult::Kind::Refused);
+    widget.singleTilesOn = nullptr;
+    Drop(*floor, band, Qt::NoModifier);
+    EXPECT_EQ(drops.back(), OperationResult::Kind::Done);
+    ASSERT_TRUE(controller.Select(controller.SurfaceAt(floor->x(), floor->y())).Succeeded());
+    EXPECT_TRUE(controller.TileSettingsVisible());
 
     // The bill of the window and of the command line on the saved project.
     const std::string project = (std::filesystem::path(config.Path()) / "journey.npf").string();
