@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPageLayout>
+#include <QPageSetupDialog>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -38,6 +39,7 @@ constexpr std::array<int, 5> kTileColumns = {109, 52, 15, 110, 122};
 const QString kTilesHint = QStringLiteral("Kliknij dwukrotnie aby obejrzeć szczegółowe informacje...");
 const QString kPrintCaption = QStringLiteral("Drukuj...");
 const QString kPdfCaption = QStringLiteral("Zapisz PDF...");
+const QString kPageSetupCaption = QStringLiteral("Ustawienia strony...");
 const QString kPrintFailed = QStringLiteral("Nie udało się wydrukować zestawienia.");
 const QString kOrderName = QStringLiteral("Zamówienie płytek");
 const QString kWasteCaption = QStringLiteral("Naddatek:");
@@ -201,12 +203,16 @@ TRaportForm1::TRaportForm1(QWidget* parent) : QDialog(parent) {
         if (path.isEmpty()) return;
         SavePdf(QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".pdf") : path);
     });
+    pageSetup_ = new QPushButton(kPageSetupCaption, this);
+    pageSetup_->setObjectName("PageSetupButton");
+    connect(pageSetup_, &QPushButton::clicked, this, &TRaportForm1::PageSetup);
     close_ = new QPushButton(UiText(kOkText), this);
     close_->setObjectName("Zamknij");
     connect(close_, &QPushButton::clicked, this, &QDialog::accept);
     bar->addWidget(save_);
     bar->addWidget(print_);
     bar->addWidget(pdf_);
+    bar->addWidget(pageSetup_);
     bar->addStretch(1);
     bar->addWidget(close_);
     layout->addLayout(bar);
@@ -220,6 +226,8 @@ TRaportForm1::TRaportForm1(QWidget* parent) : QDialog(parent) {
     });
     NameControls(this);
 }
+
+TRaportForm1::~TRaportForm1() = default;
 
 void TRaportForm1::Run(QWidget* parent, DesignController& controller) {
     TRaportForm1 window(parent);
@@ -343,17 +351,52 @@ bool TRaportForm1::PrintOn(QPrinter& printer) const {
     return PaintDocument(BuildBillDocument(report_, &order_, ReportNumbers::kLocale, Date()), printer);
 }
 
+QPrinter& TRaportForm1::Printer() {
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer_->setPageSize(QPageSize(QPageSize::A4));
+        printer_->setDocName(UiText(kCaptionText));
+    }
+    return *printer_;
+}
+
 void TRaportForm1::Print() {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setDocName(UiText(kCaptionText));
-    QPrintDialog dialog(&printer, this);
+    QPrintDialog dialog(&Printer(), this);
     if (dialog.exec() != QDialog::Accepted) return;
-    if (!PrintOn(printer)) QMessageBox::warning(this, UiText(12), kPrintFailed);
+    if (!PrintOn(Printer())) QMessageBox::warning(this, UiText(12), kPrintFailed);
+}
+
+void TRaportForm1::PageSetup() {
+    QPageSetupDialog dialog(&Printer(), this);
+    dialog.exec();
+}
+
+TPageSetup TRaportForm1::PdfPage() {
+    const QPageLayout layout = Printer().pageLayout();
+    TPageSetup page;
+    switch (layout.pageSize().id()) {
+        case QPageSize::A5:
+            page.paper = TPaperSize::A5;
+            break;
+        case QPageSize::A3:
+            page.paper = TPaperSize::A3;
+            break;
+        case QPageSize::Letter:
+            page.paper = TPaperSize::Letter;
+            break;
+        case QPageSize::Legal:
+            page.paper = TPaperSize::Legal;
+            break;
+        default:
+            page.paper = TPaperSize::A4;
+    }
+    page.landscape = layout.orientation() == QPageLayout::Landscape;
+    return page;
 }
 
 bool TRaportForm1::SavePdf(const QString& path) {
-    const bool written = WriteBillPdf(report_, &order_, ReportNumbers::kLocale, Date(), path.toStdString());
+    const bool written =
+        WriteBillPdf(report_, &order_, ReportNumbers::kLocale, Date(), path.toStdString(), PdfPage());
     if (!written) QMessageBox::warning(this, UiText(12), UiText(kSaveFailedText));
     return written;
 }

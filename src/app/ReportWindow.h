@@ -8,8 +8,10 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "platform/PrintDocument.h"
 #include "report/OrderLines.h"
 #include "report/Report.h"
 
@@ -29,6 +31,7 @@ class TRaportForm1 : public QDialog {
     Q_OBJECT
 public:
     explicit TRaportForm1(QWidget* parent = nullptr);
+    ~TRaportForm1() override;
 
     // The command: the bill of the design counted and shown modally.
     static void Run(QWidget* parent, DesignController& controller);
@@ -54,6 +57,12 @@ public:
     bool PrintOn(QPrinter& printer) const;
     // The print dialog (A4 unless the user chooses otherwise), then the bill printed.
     void Print();
+    // The page setup dialog; the printer and the PDF keep its paper and orientation.
+    void PageSetup();
+    // The printer of this window, on A4 until the user sets it up otherwise.
+    QPrinter& Printer();
+    // The paper and orientation of the printer as the PDF takes them.
+    TPageSetup PdfPage();
     // The bill as a PDF file chosen by the user; false when it could not be written.
     bool SavePdf(const QString& path);
 
@@ -76,6 +85,7 @@ public:
     QPushButton* SaveButton() const { return save_; }
     QPushButton* PrintButton() const { return print_; }
     QPushButton* PdfButton() const { return pdf_; }
+    QPushButton* PageSetupButton() const { return pageSetup_; }
     QPushButton* CloseButton() const { return close_; }
 
 private:
@@ -101,6 +111,8 @@ private:
     QPushButton* save_ = nullptr;
     QPushButton* print_ = nullptr;
     QPushButton* pdf_ = nullptr;
+    QPushButton* pageSetup_ = nullptr;
+    std::unique_ptr<QPrinter> printer_;
     QPushButton* close_ = nullptr;
 };
 

@@ -8,6 +8,8 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
@@ -225,6 +227,25 @@ TEST_F(ReportWindowTest, ThePrintedBillHoldsTheListsAndTotals) {
     EXPECT_NE(text.out.find("Szafka 60"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("Razem:"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find(FormatMoney(30, ReportNumbers::kLocale)), std::string::npos) << text.out;
+    std::filesystem::remove(pdf);
+}
+
+TEST_F(ReportWindowTest, ThePdfTakesThePrintersPaperAndOrientation) {
+    window.SetReport(ElementsOnly());
+    EXPECT_EQ(window.Printer().pageLayout().pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(window.PdfPage().paper, TPaperSize::A4);
+    EXPECT_FALSE(window.PdfPage().landscape);
+    window.Printer().setPageSize(QPageSize(QPageSize::A5));
+    window.Printer().setPageOrientation(QPageLayout::Landscape);
+    EXPECT_EQ(window.PdfPage().paper, TPaperSize::A5);
+    EXPECT_TRUE(window.PdfPage().landscape);
+    const std::string pdf =
+        (std::filesystem::temp_directory_path() / ("ardelio-bill-" + std::to_string(getpid()) + ".pdf"))
+            .string();
+    ASSERT_TRUE(window.SavePdf(QString::fromStdString(pdf)));
+    const testing::CliOutcome text = testing::PdfText(pdf);
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("Szafka 60"), std::string::npos) << text.out;
     std::filesystem::remove(pdf);
 }
 
