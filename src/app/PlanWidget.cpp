@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/WallLengths.h"
 #include "plan2d/DDX.h"
 #include "scene/Design.h"
 #include "scene/DesignController.h"
@@ -46,6 +47,12 @@ void PlanWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.fillRect(event->rect(), Qt::white);
     if (!frame_.isNull()) painter.drawImage(rect(), frame_);
+    if (wallLengths_) PaintWallLengths(painter, design_);
+}
+
+void PlanWidget::SetWallLengthsShown(bool shown) {
+    wallLengths_ = shown;
+    update();
 }
 
 }  // namespace ardelio

@@ -25,6 +25,9 @@ public:
     void RedrawPlan();
     // A plan surface of the panel's present size for the design, when it has none yet.
     void EnsureSurface();
+    // The length of each wall written along it, in centimetres.
+    void SetWallLengthsShown(bool shown);
+    bool WallLengthsShown() const { return wallLengths_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -36,6 +39,7 @@ private:
     Design& design_;
     DesignController& controller_;
     QImage frame_;
+    bool wallLengths_ = true;
 };
 
 }  // namespace ardelio

@@ -1,5 +1,5 @@
 // Makes the README's pictures: the room editor as a new user first sees it, and the main window
-// with a project loaded, each saved as PNG.
+// with a project loaded in both its modes, each saved as PNG.
 // With --all, the small windows too.
 //   ardelio-screenshots --out DIR [--data DIR] [--project FILE.npf] [--all]
 
@@ -143,6 +143,11 @@ int main(int argc, char** argv) {
     }
     Settle();
     ok = Save(window, out + "/main-window.png") && ok;
+    // The same design in 3D mode.
+    window.SwitchTo3D();
+    Settle();
+    ok = Save(window, out + "/main-window-3d.png") && ok;
+    window.SwitchToPlan();
     if (all) ok = SaveSmallWindows(window, objects, out) && ok;
     return ok ? 0 : 1;
 }
