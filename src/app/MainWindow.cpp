@@ -385,6 +385,8 @@ QWidget* MainWindow::CreateDrawingArea() {
             design_->AttachView(&view);
             view.SetMirrorFloor(Action("MirroOnTheFloorMode")->isChecked());
             if (design_->HasRoom()) Build3D(true);
+            // The view comes to life with the first switch to 3D mode.
+            if (mode_ == Mode::View3D) ListenToViewSelection();
         };
         view3DPage_ = view3D_;
     } else {
@@ -531,7 +533,7 @@ void MainWindow::SwitchTo3D() {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         Build3D();
         QApplication::restoreOverrideCursor();
-        design_->View()->onSelect = [this](int, int) { ShowSelection(controller_->SelectionOfView()); };
+        ListenToViewSelection();
     }
     drawingPages_->setCurrentWidget(view3DPage_);
     qApp->installEventFilter(this);
@@ -558,6 +560,10 @@ void MainWindow::SwitchToPlan() {
     TElementEx* element = number >= 0 ? design_->Element(number) : nullptr;
     ShowElementInfo(element ? element->BaseData() : nullptr);
     UpdateCommands();
+}
+
+void MainWindow::ListenToViewSelection() {
+    design_->View()->onSelect = [this](int, int) { ShowSelection(controller_->SelectionOfView()); };
 }
 
 void MainWindow::ShowSelection(const SurfaceRef& selection) {

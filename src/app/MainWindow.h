@@ -145,6 +145,7 @@ private:
                        const QKeySequence& shortcut, void (MainWindow::*handler)());
     void AssignToolbar(Mode mode);
     void ShowPlanCommands();
+    void ListenToViewSelection();
     void ShowMode(Mode mode);
 
     // Commands.
