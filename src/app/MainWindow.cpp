@@ -641,6 +641,14 @@ void MainWindow::ElementsChanged() {
     plan_->update();
 }
 
+// On the plan the element info follows the selected element.
+void MainWindow::SelectionChanged() {
+    if (mode_ != Mode::Plan) return;
+    const int number = SelectedElementNumber();
+    if (TElementEx* element = number >= 0 ? design_->Element(number) : nullptr)
+        ShowElementInfo(element->BaseData());
+}
+
 void MainWindow::TilesChanged() {
     if (mode_ == Mode::View3D) ShowSelection(design_->Selection());
 }

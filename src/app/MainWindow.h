@@ -129,6 +129,7 @@ private:
     void RoomChanged() override;
     void PlanTransformChanged() override;
     void ElementsChanged() override;
+    void SelectionChanged() override;
     void TilesChanged() override;
     void UnsavedChanged(bool unsaved) override;
     void UndoChanged(bool canUndo, bool canRedo) override;

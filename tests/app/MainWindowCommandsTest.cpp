@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include "app/MainWindow.h"
 #include "app/PlanWidget.h"
 #include "app/RoomEditor.h"
+#include "app/UiSupport.h"
 #include "app/WallLengths.h"
 #include "catalogue/DatabaseList.h"
 #include "catalogue/ElemBase.h"
@@ -425,6 +427,51 @@ TEST_F(WindowWithElement, TheSessionSwitchesAndTheIgnoreQuestion) {
     window_->Action("IgnoreProjectDBVersion1")->trigger();
     EXPECT_TRUE(design.IgnoresCatalogueVersion());
     EXPECT_EQ(answers->shown[1].text, Text(158) + " = 0" + Text(164));
+}
+
+TEST_F(WindowWithElement, ThePlanIsSavedAsAPictureWithoutTheSelection) {
+    ScriptedAnswers answers;
+    ASSERT_TRUE(window_->Controller().Select(ElementRef()).Succeeded());
+    // The element info follows the selection on the plan.
+    EXPECT_EQ(window_->ElementInfo()->toPlainText().split('\n').front().toStdString(), name_);
+    QTemporaryDir folder;
+    QString title;
+    window_->chooseFile = [&](const QString& asked, const QString&, bool save, const QString&) {
+        title = asked;
+        EXPECT_TRUE(save);
+        return folder.filePath("plan.png");
+    };
+    window_->Action("Save2DBitmap")->trigger();
+    EXPECT_EQ(title.toStdString(), Text(21));
+    EXPECT_TRUE(answers->shown.empty());
+    const QImage picture(folder.filePath("plan.jpg"), "JPG");
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.width(), window_->Plan()->width());
+    EXPECT_EQ(window_->GetDesign().Selection().kind, SurfaceKind::None);
+}
+
+TEST_F(WindowWithElement, TransfersHoldBackWhatWouldReplaceTheDesign) {
+    window_->SetTransferring(true);
+    for (const char* name : {"NewRoom", "LoadProject1", "SaveProject1", "Undo"})
+        EXPECT_FALSE(window_->Action(name)->isEnabled()) << name;
+    window_->SetTransferring(false);
+    for (const char* name : {"NewRoom", "LoadProject1", "SaveProject1", "Undo"})
+        EXPECT_TRUE(window_->Action(name)->isEnabled()) << name;
+    window_->SetDownloadProgress(50, 200);
+    EXPECT_TRUE(window_->DownloadProgressBar()->isVisible());
+    window_->SetDownloadProgress(0, 0);
+    EXPECT_FALSE(window_->DownloadProgressBar()->isVisible());
+}
+
+TEST(MainWindowCommands, EveryControlHasAnAccessibleName) {
+    MainWindow window;
+    window.show();
+    for (MainWindow::Mode mode : {MainWindow::Mode::Plan, MainWindow::Mode::View3D}) {
+        if (mode == MainWindow::Mode::View3D) window.SwitchTo3D();
+        for (QWidget* control : ActionableControls(&window))
+            if (control->isVisibleTo(&window))
+                EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
+    }
 }
 
 TEST(MainWindowCommands, WallLengthsAreWholeCentimetres) {
