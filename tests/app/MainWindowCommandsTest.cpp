@@ -469,8 +469,9 @@ TEST(MainWindowCommands, EveryControlHasAnAccessibleName) {
     for (MainWindow::Mode mode : {MainWindow::Mode::Plan, MainWindow::Mode::View3D}) {
         if (mode == MainWindow::Mode::View3D) window.SwitchTo3D();
         for (QWidget* control : ActionableControls(&window))
-            if (control->isVisibleTo(&window))
+            if (control->isVisibleTo(&window)) {
                 EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
+            }
     }
 }
 
