@@ -400,6 +400,7 @@ QWidget* MainWindow::CreateDrawingArea() {
 
 QWidget* MainWindow::CreateToolbar() {
     auto* toolbar = new QWidget(this);
+    toolbar_ = toolbar;
     toolbar->setObjectName("toolbar");
     Fill(toolbar, QColor(0xEF, 0xEF, 0xEF));
     auto* column = new QVBoxLayout(toolbar);
@@ -749,9 +750,41 @@ void MainWindow::SetDownloadProgress(long long position, long long maximum) {
     downloadProgress_->show();
 }
 
+// A transfer runs inside the command that started it while events go on being handled: until it
+// ends, nothing may change or replace the design, its catalogue or the window around them.
 void MainWindow::SetTransferring(bool transferring) {
+    static constexpr std::array kChangingCommands = {"NewRoom",
+                                                     "DeleteElement",
+                                                     "SelectedUp",
+                                                     "SelectedDown",
+                                                     "KafleProperties1",
+                                                     "SaveProject1",
+                                                     "LoadProject1",
+                                                     "Undo",
+                                                     "Redo",
+                                                     "SelectedTile3DLayerDelete1",
+                                                     "IgnoreProjectDBVersion1",
+                                                     "ReflectionUp1",
+                                                     "ReflectionDown1",
+                                                     "Quit"};
+    if (transferring == transferring_) return;
     transferring_ = transferring;
-    UpdateCommands();
+    if (transferring) {
+        heldBack_.clear();
+        for (const char* name : kChangingCommands)
+            if (QAction* action = Action(name); action->isEnabled()) {
+                heldBack_.push_back(action);
+                action->setEnabled(false);
+            }
+    } else {
+        for (QAction* action : heldBack_)
+            action->setEnabled(true);
+        heldBack_.clear();
+        UpdateCommands();
+    }
+    for (QWidget* part : std::initializer_list<QWidget*>{leftColumn_, drawingArea_, catalogueArea_, toolbar_,
+                                                         planImage_, view3DImage_})
+        part->setEnabled(!transferring);
 }
 
 // ---- files and questions ----
@@ -792,6 +825,10 @@ bool MainWindow::ConfirmClose() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (transferring_) {
+        event->ignore();
+        return;
+    }
     if (closeConfirmed_ || ConfirmClose()) {
         closeConfirmed_ = true;
         event->accept();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "scene/Design.h"
 
@@ -218,7 +219,10 @@ private:
     QWidget* infoPanel_ = nullptr;
     QPlainTextEdit* elementInfo_ = nullptr;
     QWidget* catalogueArea_ = nullptr;
+    QWidget* toolbar_ = nullptr;
     std::array<QToolButton*, kToolbarButtons> toolbarButtons_{};
+    // Commands a running transfer holds back, enabled again when it ends.
+    std::vector<QAction*> heldBack_;
     QLabel* onlineStatus_ = nullptr;
     QLabel* downloadMeter_ = nullptr;
     QProgressBar* downloadProgress_ = nullptr;

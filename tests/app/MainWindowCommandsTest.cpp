@@ -451,12 +451,24 @@ TEST_F(WindowWithElement, ThePlanIsSavedAsAPictureWithoutTheSelection) {
 }
 
 TEST_F(WindowWithElement, TransfersHoldBackWhatWouldReplaceTheDesign) {
+    ScriptedAnswers answers;
     window_->SetTransferring(true);
-    for (const char* name : {"NewRoom", "LoadProject1", "SaveProject1", "Undo"})
+    for (const char* name : {"NewRoom", "LoadProject1", "SaveProject1", "Undo", "DeleteElement", "Quit"})
         EXPECT_FALSE(window_->Action(name)->isEnabled()) << name;
+    EXPECT_FALSE(window_->DrawingArea()->isEnabled());
+    EXPECT_FALSE(window_->View3DModeImage()->isEnabled());
+    // Closing waits for the transfer too.
+    EXPECT_FALSE(window_->close());
+    EXPECT_TRUE(answers->shown.empty());
     window_->SetTransferring(false);
-    for (const char* name : {"NewRoom", "LoadProject1", "SaveProject1", "Undo"})
+    for (const char* name : {"NewRoom", "LoadProject1", "SaveProject1", "Undo", "DeleteElement", "Quit"})
         EXPECT_TRUE(window_->Action(name)->isEnabled()) << name;
+    EXPECT_TRUE(window_->DrawingArea()->isEnabled());
+    // What 3D mode keeps disabled stays so after a transfer.
+    window_->SwitchTo3D();
+    window_->SetTransferring(true);
+    window_->SetTransferring(false);
+    EXPECT_FALSE(window_->Action("LoadProject1")->isEnabled());
     window_->SetDownloadProgress(50, 200);
     EXPECT_TRUE(window_->DownloadProgressBar()->isVisible());
     window_->SetDownloadProgress(0, 0);
