@@ -129,6 +129,15 @@ TEST(MainWindowJourney, ARoomMadeSavedAndLoadedAgainInTheWindow) {
         EXPECT_TRUE(window.Action("KafleProperties1")->isVisible());
         EXPECT_FALSE(window.Action("SelectedUp")->isVisible());
 
+        // The view as a picture.
+        window.chooseFile = [&](const QString&, const QString&, bool, const QString&) {
+            return folder.filePath("view");
+        };
+        window.Action("SaveGLBitmap")->trigger();
+        const QImage picture(folder.filePath("view.jpg"), "JPG");
+        EXPECT_EQ(picture.size(), window.View3D()->size() * window.View3D()->devicePixelRatio());
+        window.chooseFile = [&](const QString&, const QString&, bool, const QString&) { return saved; };
+
         // Saved from plan mode with Ctrl+S.
         QTest::mouseClick(window.PlanModeImage(), Qt::LeftButton);
         QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
