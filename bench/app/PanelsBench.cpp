@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -103,8 +104,7 @@ Fixture* g_fixture = nullptr;
 
 // What a user sees: the list's visible part drawn.
 void Draw() {
-    QWidget* viewport = g_fixture->panel->ElementList()->viewport();
-    benchmark::DoNotOptimize(viewport->grab());
+    benchmark::DoNotOptimize(g_fixture->panel->ElementList()->grab());
 }
 
 // Baseline: the 1,000 preview files read and decoded.
@@ -151,8 +151,8 @@ int main(int argc, char** argv) {
         // Every preview in the cache once, as after the first look at the group.
         fixture.panel->ShowGroupElements(kGroup);
         QScrollBar* bar = fixture.panel->ElementList()->horizontalScrollBar();
-        for (int at = 0; at <= bar->maximum(); at += bar->pageStep()) {
-            bar->setValue(at);
+        for (int at = 0; at < bar->maximum() + bar->pageStep(); at += bar->pageStep()) {
+            bar->setValue(std::min(at, bar->maximum()));
             Draw();
         }
         std::printf("elements listed: %d, pictures cached: %d\n",
