@@ -108,14 +108,18 @@ void CatalogueItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->fillRect(strip, selected ? palette.color(QPalette::Highlight) : QColor(Qt::white));
     painter->setPen(selected ? palette.color(QPalette::HighlightedText) : QColor(Qt::black));
     painter->setFont(option.font);
+    // What still does not fit its column ends in an ellipsis (the tooltip has the whole name).
+    const auto line = [&](std::size_t i) {
+        return metrics.elidedText(QString::fromStdString(lines[i]), Qt::ElideRight, strip.width() - 4);
+    };
     if (!twoLines) {
         painter->drawText(QRect(strip.left(), strip.top() + 3, strip.width(), textHeight), Qt::AlignHCenter,
-                          QString::fromStdString(lines.front()));
+                          line(0));
     } else {
         painter->drawText(QRect(strip.left(), strip.top() + 1, strip.width(), textHeight), Qt::AlignHCenter,
-                          QString::fromStdString(lines[0]));
+                          line(0));
         painter->drawText(QRect(strip.left(), strip.top() + textHeight + 3, strip.width(), textHeight),
-                          Qt::AlignHCenter, QString::fromStdString(lines[1]));
+                          Qt::AlignHCenter, line(1));
     }
     if (option.state.testFlag(QStyle::State_HasFocus)) {
         painter->setPen(QPen(palette.color(QPalette::Highlight), 1, Qt::DotLine));

@@ -6,8 +6,30 @@
 #include <unordered_set>
 
 #include "catalogue/ElemBase.h"
+#include "catalogue/TileTree.h"
 
 namespace ardelio {
+
+namespace {
+
+// Sorted by name as a Polish reader expects: letter case ignored, "Ł" right after "L".
+class GroupItem : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    void SetName(const std::string& name) {
+        setText(0, QString::fromStdString(name));
+        key_ = NameSortKey(name);
+    }
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const auto* group = dynamic_cast<const GroupItem*>(&other);
+        return group ? key_ < group->key_ : QTreeWidgetItem::operator<(other);
+    }
+
+private:
+    std::u32string key_;
+};
+
+}  // namespace
 
 ElementsTree::ElementsTree(QWidget* parent) : QTreeWidget(parent) {
     setObjectName(QStringLiteral("ElementsTree1"));
@@ -55,8 +77,8 @@ void ElementsTree::FillGroupsTree(const std::vector<TGroupItem>& groups) {
         for (const TGroupItem* group : found->second) {
             const int id = group->group.ID;
             if (id == 0) continue;
-            auto* item = next.parent ? new QTreeWidgetItem(next.parent) : new QTreeWidgetItem(this);
-            item->setText(0, QString::fromStdString(group->name));
+            auto* item = next.parent ? new GroupItem(next.parent) : new GroupItem(this);
+            item->SetName(group->name);
             item->setData(0, kGroupRole, id);
             if (expanded.insert(id).second) stack.push_back({id, item});
         }

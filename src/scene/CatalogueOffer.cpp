@@ -60,8 +60,12 @@ std::vector<OfferedTexture> OfferedTextures(const Design& design, const SurfaceR
         TDaneTeksturyObiektu* entry = set->Entry(i);
         if (!entry || !entry->texture) continue;
         const std::string_view name = entry->layerName;
-        if (name.empty() || name == "*" || EqualsIgnoringCase(name, layer))
-            offer.push_back({entry, entry->texture});
+        if (!(name.empty() || name == "*" || EqualsIgnoringCase(name, layer))) continue;
+        // A texture linked twice to the layer is offered once.
+        const bool listed = std::any_of(offer.begin(), offer.end(), [entry](const OfferedTexture& o) {
+            return o.texture == entry->texture;
+        });
+        if (!listed) offer.push_back({entry, entry->texture});
     }
     return offer;
 }

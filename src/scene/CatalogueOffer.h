@@ -24,8 +24,8 @@ struct OfferedTexture {
 };
 
 // The textures the surface's texture set offers for its layer: entries whose layer is the
-// surface's layer (ignoring case), "*" or empty, in the set's order. A wall band offers the room's
-// textures, the floor the floor's, an element's layer the element's own.
+// surface's layer (ignoring case), "*" or empty, in the set's order, each texture once. A wall band offers
+// the room's textures, the floor the floor's, an element's layer the element's own.
 std::vector<OfferedTexture> OfferedTextures(const Design& design, const SurfaceRef& surface);
 
 // The distinct groups of the textures (trimmed, empty ones left out, letter case ignored), sorted

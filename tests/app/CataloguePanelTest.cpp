@@ -64,13 +64,16 @@ std::vector<std::string> Texts(const QTreeWidgetItem* parent, const QTreeWidget&
 
 TEST(ElementsTree, ShowsEveryGroupUnderItsParentSortedAtEveryLevel) {
     ElementsTree tree;
-    tree.FillGroupsTree({{"Kuchnia", {2, 0}},
+    tree.FillGroupsTree({{"Wyposażenie", {3, 0}},
+                         {"Kuchnia", {2, 0}},
                          {"Łazienka", {1, 0}},
+                         {"lampy", {4, 0}},
                          {"Wanny", {13, 1}},
                          {"Lustra", {14, 1}},
                          {"Szafki", {21, 2}},
                          {"Zawieszone", {5, 99}}});
-    EXPECT_EQ(Texts(nullptr, tree), (std::vector<std::string>{"Kuchnia", "Łazienka"}));
+    EXPECT_EQ(Texts(nullptr, tree),
+              (std::vector<std::string>{"Kuchnia", "lampy", "Łazienka", "Wyposażenie"}));
     const QTreeWidgetItem* bathroom = tree.ItemOfGroup(1);
     ASSERT_NE(bathroom, nullptr);
     EXPECT_EQ(Texts(bathroom, tree), (std::vector<std::string>{"Lustra", "Wanny"}));
@@ -327,6 +330,43 @@ TEST_F(CataloguePanelTest, ATextureOfferOfThreeGroupsListsTheFirstGroupOnly) {
     EXPECT_EQ(panel->TextureList()->Model().rowCount(), 1);
 }
 
+// Texture pictures are 64 x 64 whatever size their files have; one whose preview cannot be had
+// is listed by its name, and not fetched again in this run.
+TEST_F(CataloguePanelTest, ATextureWithoutAPreviewIsListedByItsNameAlone) {
+    controller->Build3D();
+    const SurfaceRef band{SurfaceKind::WallBand, -1, 0, "SCIANA_KOLOR"};
+    const auto offer = OfferedTextures(*design, band);
+    ASSERT_GE(offer.size(), 2u);
+    TTeksturaElementu& missing = *offer[0].texture;
+    ASSERT_TRUE(std::filesystem::remove(missing.previewPath));
+    panel->Show3DMode();
+    panel->SelectColoursPage();
+    panel->ShowSelection(band);
+    panel->SelectColoursPage();
+    CatalogueListView& list = *panel->TextureList();
+    ASSERT_TRUE(list.isVisible());
+    list.grab();
+    EXPECT_TRUE(missing.previewFetchFailed);
+    int loads = 0;
+    EXPECT_TRUE(panel->Pictures()
+                    .Get(&missing,
+                         [&loads] {
+                             ++loads;
+                             return QPixmap(64, 64);
+                         })
+                    .isNull());
+    EXPECT_EQ(loads, 0);
+    for (const OfferedTexture& listed : panel->ListedTextures()) {
+        if (listed.texture == &missing) continue;
+        ASSERT_TRUE(panel->Pictures().Has(listed.texture));
+        EXPECT_EQ(panel->Pictures().Get(listed.texture, {}).size(), QSize(64, 64)) << listed.texture->name;
+    }
+    // After the failed fetch its picture is not asked for again.
+    Bitmap picture;
+    EXPECT_FALSE(LoadTexturePreview(missing, picture));
+    EXPECT_FALSE(std::filesystem::exists(missing.previewPath));
+}
+
 // An element selected in 3D wears colours only: no tiles page; a wall shows it again.
 TEST_F(CataloguePanelTest, AnElementsSelectionHidesTheTilesTabAndAWallsShowsIt) {
     if (!tilesLoaded) GTEST_SKIP() << "the sample tile catalogue did not load";
@@ -492,6 +532,12 @@ TEST_F(TileFilters, UncheckedKindsAreLeftOutAndOnlyTheirKindsShow) {
     QTreeWidgetItem* item = Item(Collection({kTileFloor, kTileWall, kTileFloor, kTileDecor}));
     panel->ShowCollectionTiles(item, nullptr);
     EXPECT_EQ(Listed(), 4);
+    // Tiles without pictures are drawn by their names alone.
+    ASSERT_TRUE(panel->TileList()->isVisible());
+    panel->TileList()->grab();
+    const void* first = panel->TileList()->Model().ObjectAt(0);
+    ASSERT_TRUE(panel->Pictures().Has(first));
+    EXPECT_TRUE(panel->Pictures().Get(first, {}).isNull());
     EXPECT_FALSE(panel->KindAction(kTileUniversal)->isVisible());
     EXPECT_TRUE(panel->KindAction(kTileFloor)->isVisible());
     panel->TilesTree()->setCurrentItem(item);
