@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/BigPreview.h"
@@ -272,6 +273,7 @@ void CataloguePanel::ApplyLayout() {
     textureGroups_->setVisible(colours && textureGroups_->count() > 0);
     textureTypePanel_->setVisible(tiles || (colours && textureGroups_->count() > 0));
     textureTypeHeader_->setText(UiText(tiles ? kTilesText : kTextureKindText));
+    UpdateTileProperties();
 }
 
 void CataloguePanel::SetTilesTabShown(bool shown) {
@@ -335,6 +337,7 @@ void CataloguePanel::Show3DMode() {
 
 void CataloguePanel::ShowSelection(const SurfaceRef& surface) {
     textureList_->setEnabled(false);
+    const bool sameSurface = surface == surface_;
     surface_ = surface;
     const bool wallOrFloor = surface.kind == SurfaceKind::WallBand || surface.kind == SurfaceKind::Floor;
     if (surface.kind == SurfaceKind::None) {
@@ -355,7 +358,14 @@ void CataloguePanel::ShowSelection(const SurfaceRef& surface) {
         textureList_->setEnabled(true);
         return;
     }
-    offer_ = OfferedTextures(design_, surface);
+    std::vector<OfferedTexture> offer = OfferedTextures(design_, surface);
+    // The same surface offering the same again (its tiles or colours changed) keeps the group the
+    // user chose and the list as it stands.
+    const bool sameOffer = sameSurface && std::equal(offer.begin(), offer.end(), offer_.begin(), offer_.end(),
+                                                     [](const OfferedTexture& a, const OfferedTexture& b) {
+                                                         return a.entry == b.entry;
+                                                     });
+    offer_ = std::move(offer);
     if (!wallOrFloor) {
         // An element wears colours only: no tiles page.
         SetTilesTabShown(false);
@@ -366,16 +376,18 @@ void CataloguePanel::ShowSelection(const SurfaceRef& surface) {
         tilesPage_ = true;
         firstTabReacts_ = true;
     }
-    const std::vector<std::string> groups = TextureGroups(offer_);
-    textureGroups_->clear();
-    std::vector<OfferedTexture> shown = offer_;
-    if (groups.size() >= 2) {
-        for (const std::string& group : groups)
-            textureGroups_->addItem(QString::fromStdString(group));
-        textureGroups_->setCurrentRow(0);
-        shown = TexturesOfGroup(offer_, groups.front());
+    if (!sameOffer) {
+        const std::vector<std::string> groups = TextureGroups(offer_);
+        textureGroups_->clear();
+        std::vector<OfferedTexture> shown = offer_;
+        if (groups.size() >= 2) {
+            for (const std::string& group : groups)
+                textureGroups_->addItem(QString::fromStdString(group));
+            textureGroups_->setCurrentRow(0);
+            shown = TexturesOfGroup(offer_, groups.front());
+        }
+        ListTextures(shown);
     }
-    ListTextures(shown);
     if (TTile* tile = wallOrFloor ? TileOnSurface(design_, surface) : nullptr) {
         SelectTilesPage();
         if (QTreeWidgetItem* item = ItemOfCollection(tile->collection)) {
@@ -594,11 +606,17 @@ void CataloguePanel::TileListClicked() {
     const bool selected = SelectedTile() != nullptr;
     tileProperties_->setVisible(selected);
     tilePropertiesSpacer_->setVisible(selected);
-    tileProperties_->setEnabled(selected);
+    UpdateTileProperties();
+}
+
+void CataloguePanel::UpdateTileProperties() {
+    // The details are there for the tile selected in the list that is shown.
+    tileProperties_->setEnabled(!planMode_ && tilesPage_ && SelectedTile() != nullptr);
 }
 
 void CataloguePanel::ShowTileDetails() {
-    if (TTile* tile = SelectedTile()) emit tileDetailsRequested(tile);
+    TTile* tile = SelectedTile();
+    if (tile && tileProperties_->isEnabled()) emit tileDetailsRequested(tile);
 }
 
 void CataloguePanel::StartTileDrag(int row) {

@@ -79,7 +79,8 @@ public:
     QLabel* TextureTypeHeader() const { return textureTypeHeader_; }
     QMenu* TilesPopupMenu() const { return tilesPopup_; }
     QMenu* TilesTreeMenu() const { return treePopup_; }
-    // "Informacje o płytce" and the four kind filters, in the order universal, floor, wall, decor.
+    // "Informacje o płytce" (enabled while the tiles page shows a selected tile) and the four kind
+    // filters, by tile kind: universal, floor, wall, decor.
     QAction* TilePropertiesAction() const { return tileProperties_; }
     QAction* KindAction(int kind) const;
     // The element, texture entry or tile an item of the lists stands for.
@@ -131,6 +132,7 @@ private:
     void BuildTileActions();
     void ApplyLayout();
     void SetTilesTabShown(bool shown);
+    void UpdateTileProperties();
     void ListTextures(const std::vector<OfferedTexture>& offer);
     void StartElementDrag(int row);
     void StartTileDrag(int row);

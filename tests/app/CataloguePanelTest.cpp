@@ -319,6 +319,11 @@ TEST_F(CataloguePanelTest, ATextureOfferOfThreeGroupsListsTheFirstGroupOnly) {
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(2)).center());
     EXPECT_EQ(panel->TextureList()->Model().rowCount(),
               static_cast<int>(TexturesOfGroup(offer, groups[2]).size()));
+    // Shown again for the same surface (a colour was put on it): the chosen group stays.
+    panel->ShowSelection(band);
+    EXPECT_EQ(list.currentRow(), 2);
+    EXPECT_EQ(panel->TextureList()->Model().rowCount(),
+              static_cast<int>(TexturesOfGroup(offer, groups[2]).size()));
     // One group: no groups list.
     const SurfaceRef floor{SurfaceKind::Floor, -1, -1, "PODLOGA"};
     design->Scene().floorTextures.ClearTextures();
