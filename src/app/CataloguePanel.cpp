@@ -358,6 +358,7 @@ void CataloguePanel::ShowSelection(const SurfaceRef& surface) {
         textureList_->setEnabled(true);
         return;
     }
+    ForgetPicturesOfOtherCatalogues();
     std::vector<OfferedTexture> offer = OfferedTextures(design_, surface);
     // The same surface offering the same again (its tiles or colours changed) keeps the group the
     // user chose and the list as it stands.
@@ -443,7 +444,16 @@ void CataloguePanel::Clear() {
     ApplyLayout();
 }
 
+void CataloguePanel::ForgetPicturesOfOtherCatalogues() {
+    // Pictures are kept by the address of what they show: another catalogue may reuse addresses.
+    const void* catalogue = design_.ElementsCatalogue();
+    if (catalogue == picturesCatalogue_) return;
+    pictures_.Clear();
+    picturesCatalogue_ = catalogue;
+}
+
 void CataloguePanel::ShowGroupElements(int groupId) {
+    ForgetPicturesOfOtherCatalogues();
     elementList_->setEnabled(false);
     std::vector<CatalogueListModel::Item> items;
     const TElemBase* catalogue = design_.ElementsCatalogue();
@@ -533,6 +543,8 @@ QPixmap CataloguePanel::TilePicture(TTile* tile) {
 // ---- Tiles ----
 
 void CataloguePanel::TilesLoaded() {
+    // The tiles the pictures showed are gone.
+    pictures_.Clear();
     tilesTree_->clear();
     tileList_->Model().SetItems({});
     TTilesDBLoader* loader = design_.Services().tiles;

@@ -133,6 +133,7 @@ private:
     void ApplyLayout();
     void SetTilesTabShown(bool shown);
     void UpdateTileProperties();
+    void ForgetPicturesOfOtherCatalogues();
     void ListTextures(const std::vector<OfferedTexture>& offer);
     void StartElementDrag(int row);
     void StartTileDrag(int row);
@@ -168,6 +169,7 @@ private:
     QAction* tilePropertiesSpacer_ = nullptr;
     QAction* kindActions_[4] = {};
     PictureCache pictures_;
+    const void* picturesCatalogue_ = nullptr;
 };
 
 }  // namespace ardelio

@@ -45,7 +45,10 @@ ElementsTree::ElementsTree(QWidget* parent) : QTreeWidget(parent) {
     setFont(bold);
     setAccessibleName(QStringLiteral("MEBLE"));
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
-        if (item) emit groupChosen(item->data(0, kGroupRole).toInt());
+        if (!item) return;
+        // The chosen group opens to show its subgroups.
+        item->setExpanded(true);
+        emit groupChosen(item->data(0, kGroupRole).toInt());
     });
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
         // Clicking the chosen group again lists it again, as a click always did.

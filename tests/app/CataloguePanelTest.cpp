@@ -216,6 +216,12 @@ TEST_F(CataloguePanelTest, ListsAGroupsElementsSortedWithCapitalNamesAndCachedPi
     EXPECT_EQ(list.Model().rowCount(), Catalogue().GetElements("*", "*")->Count());
     panel->ShowGroupElements(987654);
     EXPECT_EQ(list.Model().rowCount(), 0);
+    // Another catalogue: the pictures of the old one are forgotten.
+    ASSERT_TRUE(controller->UseElementsCatalogue(AddDefaultDatabaseEntry(databases)).Succeeded());
+    panel->ShowGroupElements(group);
+    EXPECT_EQ(panel->Pictures().Size(), 0);
+    list.grab();
+    EXPECT_EQ(panel->Pictures().Size(), list.Model().rowCount());
 }
 
 // A picture that cannot be read leaves the item with its name alone, and is not read again.
