@@ -445,11 +445,13 @@ void CataloguePanel::Clear() {
 }
 
 void CataloguePanel::ForgetPicturesOfOtherCatalogues() {
-    // Pictures are kept by the address of what they show: another catalogue may reuse addresses.
-    const void* catalogue = design_.ElementsCatalogue();
-    if (catalogue == picturesCatalogue_) return;
+    // Pictures are kept by the address of what they show: another catalogue may reuse addresses
+    // (its own among them), so it is told by its identity.
+    const TElemBase* catalogue = design_.ElementsCatalogue();
+    const std::string identity = catalogue ? catalogue->CatalogueIdentity().ToString() : std::string();
+    if (identity == picturesCatalogue_) return;
     pictures_.Clear();
-    picturesCatalogue_ = catalogue;
+    picturesCatalogue_ = identity;
 }
 
 void CataloguePanel::ShowGroupElements(int groupId) {

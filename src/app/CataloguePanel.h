@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "app/CatalogueList.h"
@@ -169,7 +170,7 @@ private:
     QAction* tilePropertiesSpacer_ = nullptr;
     QAction* kindActions_[4] = {};
     PictureCache pictures_;
-    const void* picturesCatalogue_ = nullptr;
+    std::string picturesCatalogue_;  // the identity of the catalogue the pictures come from
 };
 
 }  // namespace ardelio
