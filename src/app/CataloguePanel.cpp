@@ -125,9 +125,24 @@ CataloguePanel::CataloguePanel(Design& design, DesignController& controller, QWi
         bodyLayout->addWidget(list, 1);
     BuildTileActions();
     ApplyLayout();
+    picturesCatalogue_ =
+        design_.ElementsCatalogue() ? design_.ElementsCatalogue()->CatalogueIdentity().ToString() : "";
+    design_.Subscribe(this);
 }
 
-CataloguePanel::~CataloguePanel() = default;
+CataloguePanel::~CataloguePanel() {
+    design_.Unsubscribe(this);
+}
+
+void CataloguePanel::Refresh() {
+    if (ForgetPicturesOfOtherCatalogues()) elementList_->Model().SetItems({});
+    if (planMode_ || surface_.kind == SurfaceKind::None) return;
+    // A surface that went (an undone element, another room) leaves nothing selected.
+    const bool element = surface_.kind == SurfaceKind::Element || surface_.kind == SurfaceKind::ElementLayer;
+    const bool gone = (element && !design_.Element(surface_.element)) ||
+                      (surface_.kind == SurfaceKind::WallBand && surface_.wall >= design_.WallCount());
+    ShowSelection(gone ? SurfaceRef{} : surface_);
+}
 
 // ---- Building ----
 
@@ -444,14 +459,15 @@ void CataloguePanel::Clear() {
     ApplyLayout();
 }
 
-void CataloguePanel::ForgetPicturesOfOtherCatalogues() {
+bool CataloguePanel::ForgetPicturesOfOtherCatalogues() {
     // Pictures are kept by the address of what they show: another catalogue may reuse addresses
     // (its own among them), so it is told by its identity.
     const TElemBase* catalogue = design_.ElementsCatalogue();
     const std::string identity = catalogue ? catalogue->CatalogueIdentity().ToString() : std::string();
-    if (identity == picturesCatalogue_) return;
+    if (identity == picturesCatalogue_) return false;
     pictures_.Clear();
     picturesCatalogue_ = identity;
+    return true;
 }
 
 void CataloguePanel::ShowGroupElements(int groupId) {

@@ -33,7 +33,7 @@ class TElement;
 class TTile;
 class TTileTreeNode;
 
-class CataloguePanel : public QWidget {
+class CataloguePanel : public QWidget, private DesignObserver {
     Q_OBJECT
 public:
     // Column widths of the three lists.
@@ -127,6 +127,12 @@ signals:
     void tilesTabShownChanged(bool shown);
 
 private:
+    // The lists hold pointers into the catalogues and the room: what changed them is shown anew.
+    void RoomChanged() override { Refresh(); }
+    void ElementsChanged() override { Refresh(); }
+    void TilesChanged() override { Refresh(); }
+    void Refresh();
+
     void BuildTabs(QWidget* strip);
     void BuildTextureTypePanel();
     void BuildLists();
@@ -134,7 +140,8 @@ private:
     void ApplyLayout();
     void SetTilesTabShown(bool shown);
     void UpdateTileProperties();
-    void ForgetPicturesOfOtherCatalogues();
+    // True when the catalogue changed (and the pictures were forgotten).
+    bool ForgetPicturesOfOtherCatalogues();
     void ListTextures(const std::vector<OfferedTexture>& offer);
     void StartElementDrag(int row);
     void StartTileDrag(int row);

@@ -410,6 +410,10 @@ TEST_F(CataloguePanelTest, AnElementsSelectionHidesTheTilesTabAndAWallsShowsIt) 
     EXPECT_FALSE(panel->FirstTabReacts());
     EXPECT_TRUE(panel->TextureList()->isVisible());
     EXPECT_GT(panel->TextureList()->Model().rowCount(), 0);
+    // The element taken back: its colours go with it.
+    ASSERT_TRUE(controller->Undo().Succeeded());
+    EXPECT_EQ(panel->TextureList()->Model().rowCount(), 0);
+    EXPECT_EQ(panel->OfferedSurface().kind, SurfaceKind::None);
     panel->ShowSelection({SurfaceKind::WallBand, -1, 0, "SCIANA_KOLOR"});
     EXPECT_TRUE(panel->TilesTabShown());
     EXPECT_TRUE(panel->TilesTab()->isVisible());
