@@ -243,6 +243,33 @@ TEST_F(PlanMouse, AnElementDroppedFromTheListIsPlacedWhereItWasDropped) {
     EXPECT_EQ(design->ElementNumbers(), before);
 }
 
+// Without Ctrl an element dropped near a wall turns to face it; with Ctrl it keeps its angle.
+TEST_F(PlanMouse, CtrlPlacesFreelyWithoutTurningToTheNearestWall) {
+    const int id = IdOfKind(0);
+    const std::unique_ptr<QMimeData> payload = CatalogueMimeData(kElementMimeType, id);
+    double px = 0, py = 0;
+    design->Plan().ToPlan({Inner() + 500, Centre().y}, px, py);
+    for (bool free : {false, true}) {
+        const QPoint at(static_cast<int>(px), static_cast<int>(py) + (free ? 120 : -120));
+        const Qt::KeyboardModifiers modifiers = free ? Qt::ControlModifier : Qt::NoModifier;
+        QDragEnterEvent enter(at, Qt::CopyAction, payload.get(), Qt::LeftButton, modifiers);
+        QApplication::sendEvent(plan.get(), &enter);
+        for (int step = 1; step <= 3; ++step) {
+            QDragMoveEvent move(at + QPoint(step, 0), Qt::CopyAction, payload.get(), Qt::LeftButton,
+                                modifiers);
+            QApplication::sendEvent(plan.get(), &move);
+        }
+        QDropEvent drop(QPointF(at + QPoint(3, 0)), Qt::CopyAction, payload.get(), Qt::LeftButton, modifiers);
+        QApplication::sendEvent(plan.get(), &drop);
+        ASSERT_TRUE(drop.isAccepted()) << (free ? "with Ctrl" : "without Ctrl");
+        const TElementEx* placed = design->Element(design->ElementNumbers() - 1);
+        if (free)
+            EXPECT_FLOAT_EQ(placed->angle, 0.0f);
+        else
+            EXPECT_NE(placed->angle, 0.0f);
+    }
+}
+
 TEST_F(PlanMouse, ADoorDroppedNearAWallStandsInIt) {
     const int id = IdOfKind(kPlacementInWall);
     const std::unique_ptr<QMimeData> payload = CatalogueMimeData(kElementMimeType, id);
