@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 
 #include "AppTestSupport.h"
 #include "GlobalClasses/TextTable.h"
@@ -120,6 +121,28 @@ TEST(ElementsTree, DamagedCataloguesGiveAFiniteTree) {
         for (QTreeWidgetItemIterator it(&tree); *it; ++it)
             ++items;
         EXPECT_EQ(items, c.items) << c.what;
+    }
+    // Any parent links at all: every group is shown at most once, and only under its parent.
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<TGroupItem> groups;
+        for (int i = 0; i < 300; ++i) {
+            const int id = static_cast<int>(random() % 60), parent = static_cast<int>(random() % 60);
+            groups.push_back({std::to_string(id) + "<" + std::to_string(parent), {id, parent}});
+        }
+        ElementsTree tree;
+        tree.FillGroupsTree(groups);
+        for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
+            const std::string text = (*it)->text(0).toStdString();
+            const int parent = std::stoi(text.substr(text.find('<') + 1));
+            const QTreeWidgetItem* above = (*it)->parent();
+            EXPECT_EQ(parent, above ? above->data(0, ElementsTree::kGroupRole).toInt() : 0) << text;
+        }
+        int items = 0;
+        for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+            ++items;
+        // Each record hangs once at most.
+        EXPECT_LE(items, static_cast<int>(groups.size()));
     }
 }
 
