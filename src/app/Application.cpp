@@ -239,7 +239,7 @@ void ApplicationObjects::LoadTileCatalogue() {
     if (!statusProgress_) statusProgress_ = std::make_unique<StatusProgress>(*status);
     loader.SetProgress(statusProgress_.get());
     try {
-        loader.LoadTiles();
+        if (loader.LoadTiles()) window_->TilesLoaded();
     } catch (...) {
         // A broken catalogue: the program goes on without tiles, and says why.
         status->hide();

@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 
 #include "GlobalClasses/TextTable.h"
+#include "app/CataloguePanel.h"
+#include "app/ElementsTree.h"
 #include "app/PlanWidget.h"
 #include "app/ProgramIcon.h"
 #include "app/RoomEditor.h"
@@ -140,9 +142,17 @@ MainWindow::MainWindow(DesignServices services, QWidget* parent)
     catalogueArea_->setObjectName("cataloguePanel");
     catalogueArea_->setFixedHeight(kCataloguePanelHeight);
     Fill(catalogueArea_, QColor(0xEF, 0xEF, 0xEF));
-    new QVBoxLayout(catalogueArea_);
-    catalogueArea_->layout()->setContentsMargins(0, 0, 0, 0);
+    auto* catalogueLayout = new QVBoxLayout(catalogueArea_);
+    catalogueLayout->setContentsMargins(0, 0, 0, 0);
+    catalogue_ = new CataloguePanel(*design_, *controller_, catalogueArea_);
+    catalogueLayout->addWidget(catalogue_);
     centre->addWidget(catalogueArea_);
+    connect(elementsTree_, &ElementsTree::groupChosen, catalogue_, &CataloguePanel::ShowGroupElements);
+    connect(catalogue_, &CataloguePanel::elementChosen, this, [this](int id) {
+        const TElemBase* catalogue = design_->ElementsCatalogue();
+        TElement* element = catalogue ? catalogue->FindElement(id) : nullptr;
+        ShowElementInfo(element ? element->BaseData() : nullptr);
+    });
     middle->addLayout(centre, 1);
     outer->addLayout(middle, 1);
     outer->addWidget(CreateFoot());
@@ -330,7 +340,9 @@ QWidget* MainWindow::CreateLeftColumn() {
     bold.setBold(true);
     heading->setFont(bold);
     elements->addWidget(heading);
-    elements->addStretch(1);
+    elementsTree_ = new ElementsTree(elementsColumn_);
+    elementsTree_->setObjectName("ElementsTree1");
+    elements->addWidget(elementsTree_, 1);
     column->addWidget(elementsColumn_, 1);
 
     infoPanel_ = new QWidget(leftColumn_);
@@ -537,6 +549,7 @@ void MainWindow::SwitchTo3D() {
         ListenToViewSelection();
     }
     drawingPages_->setCurrentWidget(view3DPage_);
+    catalogue_->Show3DMode();
     qApp->installEventFilter(this);
     keysInstalled_ = true;
     UpdateCommands();
@@ -556,6 +569,7 @@ void MainWindow::SwitchToPlan() {
     plan_->EnsureSurface();
     plan_->RedrawPlan();
     ShowPlanCommands();
+    catalogue_->ShowPlanMode();
     elementsColumn_->show();
     const int number = SelectedElementNumber();
     TElementEx* element = number >= 0 ? design_->Element(number) : nullptr;
@@ -583,6 +597,7 @@ void MainWindow::ShowSelection(const SurfaceRef& selection) {
         tileSettings = controller_->TileSettingsOf(selection, settings) && settings.groutShown;
     }
     Action("KafleProperties1")->setVisible(tileSettings);
+    catalogue_->ShowSelection(selection);
     TElementEx* chosen = element ? design_->Element(selection.element) : nullptr;
     ShowElementInfo(chosen ? chosen->BaseData() : nullptr);
 }
@@ -613,7 +628,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             ShowSelection({});
             return true;
         case Qt::Key_Space:
-            if (QAction* details = Action("TileProperties1"); details && details->isEnabled()) {
+            if (QAction* details = catalogue_->TilePropertiesAction(); details->isEnabled()) {
                 details->trigger();
                 return true;
             }
@@ -852,7 +867,17 @@ void MainWindow::OpenPartnerPage() {
 // ---- rooms and projects ----
 
 bool MainWindow::UseElementsCatalogue(TParametryBaz* entry) {
-    return controller_->UseElementsCatalogue(entry).Succeeded();
+    const bool used = controller_->UseElementsCatalogue(entry).Succeeded();
+    catalogue_->Clear();
+    ShowElementInfo(nullptr);
+    const TElemBase* catalogue = design_->ElementsCatalogue();
+    elementsTree_->FillGroupsTree(catalogue ? catalogue->Groups() : std::vector<TGroupItem>{});
+    return used;
+}
+
+void MainWindow::TilesLoaded() {
+    catalogue_->TilesLoaded();
+    if (mode_ == Mode::View3D) catalogue_->Show3DMode();
 }
 
 bool MainWindow::NewRoom(int shape, const std::array<int, 5>& centimetres) {

@@ -25,7 +25,9 @@ class QToolButton;
 
 namespace ardelio {
 
+class CataloguePanel;
 class DesignController;
+class ElementsTree;
 class PlanWidget;
 class TElementDaneBazowe;
 class TParametryBaz;
@@ -64,8 +66,10 @@ public:
     QWidget* ElementsColumn() const { return elementsColumn_; }
     QWidget* InfoPanel() const { return infoPanel_; }
     QPlainTextEdit* ElementInfo() const { return elementInfo_; }
-    // The bottom panel that holds the catalogue lists.
+    // The bottom panel that holds the catalogue lists, and the lists.
     QWidget* CatalogueArea() const { return catalogueArea_; }
+    CataloguePanel* Catalogue() const { return catalogue_; }
+    ElementsTree* GroupsTree() const { return elementsTree_; }
     QLabel* OnlineStatusLabel() const { return onlineStatus_; }
     QLabel* DownloadMeterLabel() const { return downloadMeter_; }
     QProgressBar* DownloadProgressBar() const { return downloadProgress_; }
@@ -75,6 +79,8 @@ public:
 
     // The elements catalogue of the entry for the design.
     bool UseElementsCatalogue(TParametryBaz* entry);
+    // The tile catalogue has loaded: its collections in the tiles tree.
+    void TilesLoaded();
     // A new room of the editor's shape and entries (centimetres), shown on the plan and in 3D.
     bool NewRoom(int shape, const std::array<int, 5>& centimetres);
     // The room editor for a new room, then the room; for the first room only OK closes the
@@ -219,6 +225,8 @@ private:
     QWidget* infoPanel_ = nullptr;
     QPlainTextEdit* elementInfo_ = nullptr;
     QWidget* catalogueArea_ = nullptr;
+    CataloguePanel* catalogue_ = nullptr;
+    ElementsTree* elementsTree_ = nullptr;
     QWidget* toolbar_ = nullptr;
     std::array<QToolButton*, kToolbarButtons> toolbarButtons_{};
     // Commands a running transfer holds back, enabled again when it ends.

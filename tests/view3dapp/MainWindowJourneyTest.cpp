@@ -1,11 +1,13 @@
-// A user's way through the real window: a room from the editor, an element on the plan, the 3D
-// view, a wall picked with a double click, the project saved, a new room, the project loaded again
-// and the same design back. Needs a real X server (xvfb-run).
+// A user's way through the real window: a room from the editor, an element dragged onto the plan,
+// the 3D view, a wall picked with a double click and given a colour, the project saved, a new
+// room, the project loaded again and the same design back. Needs a real X server (xvfb-run).
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
@@ -14,15 +16,22 @@
 
 #include "CliRunner.h"
 #include "app/AppTestSupport.h"
+#include "app/CatalogueList.h"
+#include "app/CatalogueMime.h"
+#include "app/CataloguePanel.h"
 #include "app/MainWindow.h"
+#include "app/PlanWidget.h"
 #include "app/RoomEditor.h"
 #include "app/View3DWidget.h"
 #include "catalogue/DatabaseList.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
 #include "platform/UiHooks.h"
+#include "room/Walls.h"
+#include "scene/CatalogueOffer.h"
 #include "scene/DesignController.h"
 #include "view3d/Object3D.h"
+#include "view3d/Object3DLayer.h"
 
 namespace ardelio {
 namespace {
@@ -49,7 +58,8 @@ std::string ProjectInfo(const std::string& path, const std::string& data) {
     return kept;
 }
 
-// A pixel of the widget (logical coordinates) where the view shows a wall; false when none does.
+// A pixel of the widget (logical coordinates) where the view shows a wall's painted band inside the
+// room; false when none does.
 bool FindWallPixel(View3DWidget& widget, QPoint& at) {
     TMyOpenGL& view = *widget.View();
     const double ratio = widget.devicePixelRatioF();
@@ -61,7 +71,7 @@ bool FindWallPixel(View3DWidget& widget, QPoint& at) {
             const bool hit =
                 view.PickSurface(static_cast<int>(x * ratio), static_cast<int>(y * ratio), object, layer);
             widget.doneCurrent();
-            if (hit && object && object->name == "SCIANA") {
+            if (hit && object && object->name == "SCIANA" && layer && layer->Name() == kBandPainted) {
                 at = QPoint(x, y);
                 return true;
             }
@@ -108,11 +118,20 @@ TEST(MainWindowJourney, ARoomMadeSavedAndLoadedAgainInTheWindow) {
                 break;
             }
         ASSERT_GE(id, 0);
+        // An element dragged from the list and let go on the plan, left of the room's middle.
         const RoomPoint extent = design.RoomExtent();
         double px = 0, py = 0;
         design.Plan().ToPlan({extent.x / 4, extent.y * 3 / 4}, px, py);
-        const RoomPoint dropped = design.Plan().ToRoom(px, py);
-        ASSERT_TRUE(window.Controller().PlaceElement({id, dropped, {}, {}, false}).Succeeded());
+        const QPoint at(static_cast<int>(px), static_cast<int>(py));
+        const std::unique_ptr<QMimeData> payload = CatalogueMimeData(kElementMimeType, id);
+        QDragEnterEvent enter(at, Qt::CopyAction, payload.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(window.Plan(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, payload.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(window.Plan(), &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, payload.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(window.Plan(), &drop);
+        ASSERT_TRUE(drop.isAccepted());
+        ASSERT_NE(design.Element(0), nullptr);
 
         // 3D mode from the header, a double click on a wall.
         QTest::mouseClick(window.View3DModeImage(), Qt::LeftButton);
@@ -128,6 +147,16 @@ TEST(MainWindowJourney, ARoomMadeSavedAndLoadedAgainInTheWindow) {
         EXPECT_EQ(design.Selection().kind, SurfaceKind::WallBand);
         EXPECT_TRUE(window.Action("KafleProperties1")->isVisible());
         EXPECT_FALSE(window.Action("SelectedUp")->isVisible());
+
+        // The first colour the band may wear, clicked in the list.
+        CatalogueListView& colours = *window.Catalogue()->TextureList();
+        ASSERT_GT(colours.Model().rowCount(), 0)
+            << design.Selection().layer << " offered " << OfferedTextures(design, design.Selection()).size()
+            << " tiles page " << window.Catalogue()->TilesPageCurrent();
+        const int steps = design.StepsDone();
+        QTest::mouseClick(colours.viewport(), Qt::LeftButton, {},
+                          colours.visualRect(colours.Model().index(0, 0)).center());
+        EXPECT_EQ(design.StepsDone(), steps + 1);
 
         // The view as a picture.
         window.chooseFile = [&](const QString&, const QString&, bool, const QString&) {
