@@ -61,11 +61,12 @@ TRuler* MakeRuler(QWidget* parent, TRulerOrientation orientation) {
     return ruler;
 }
 
+// The background of a part of the window; on a dark one its texts are white.
 void Fill(QWidget* widget, const QColor& colour) {
     widget->setAutoFillBackground(true);
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, colour);
-    palette.setColor(QPalette::WindowText, Qt::white);
+    if (colour.lightness() < 128) palette.setColor(QPalette::WindowText, Qt::white);
     widget->setPalette(palette);
 }
 
@@ -489,8 +490,11 @@ void MainWindow::AssignToolbar(Mode mode) {
     const auto& names = mode == Mode::Plan ? kPlan : k3D;
     for (std::size_t i = 0; i < names.size(); ++i) {
         QToolButton* button = toolbarButtons_[i];
-        // The glyph goes first so that the button takes the new command's picture.
+        // The glyph goes first so that the button takes the new command's picture; the command
+        // of the other mode goes too, or the button would offer both as a menu.
         button->setIcon(QIcon());
+        for (QAction* previous : button->actions())
+            button->removeAction(previous);
         QAction* action = Action(names[i]);
         button->setDefaultAction(action);
         button->setToolTip(action->toolTip());
