@@ -11,6 +11,8 @@
 #include "app/HelpDialog.h"
 #include "app/MainWindow.h"
 #include "app/PlanWidget.h"
+#include "app/ReportWindow.h"
+#include "app/TileSettingsDialog.h"
 #include "app/UiSupport.h"
 #include "app/View3DWidget.h"
 #include "platform/Jpeg.h"
@@ -95,7 +97,7 @@ void MainWindow::TrackLinesCommand() {
 }
 
 void MainWindow::TilePropertiesCommand() {
-    // The tile settings dialog of the selected wall or floor.
+    if (TKaflePropForm1::Run(this, *controller_, design_->Selection())) Redraw3D(true);
 }
 
 void MainWindow::ZoomInCommand() {
@@ -113,7 +115,7 @@ void MainWindow::ZoomOutCommand() {
 }
 
 void MainWindow::ReportCommand() {
-    // The bill of quantities window.
+    TRaportForm1::Run(this, *controller_);
 }
 
 void MainWindow::StepReflection(bool up) {
@@ -188,7 +190,7 @@ void MainWindow::RenderInfoCommand() {
 }
 
 void MainWindow::DeleteSingleTileCommand() {
-    // The single tile selected in the 3D view goes.
+    if (controller_->DeleteSelectedSingleTile().Succeeded()) Redraw3D(true);
 }
 
 void MainWindow::IgnoreDatabaseVersionCommand() {

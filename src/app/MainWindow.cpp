@@ -29,12 +29,14 @@
 #include "app/ProgramIcon.h"
 #include "app/RoomEditor.h"
 #include "app/Ruler.h"
+#include "app/TilePropertiesDialog.h"
 #include "app/ToolbarIcons.h"
 #include "app/UiSupport.h"
 #include "app/View3DWidget.h"
 #include "catalogue/DatabaseList.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
+#include "catalogue/TilesDBLoader.h"
 #include "platform/Settings.h"
 #include "platform/UiHooks.h"
 #include "scene/DesignController.h"
@@ -149,6 +151,8 @@ MainWindow::MainWindow(DesignServices services, QWidget* parent)
     catalogueLayout->addWidget(catalogue_);
     centre->addWidget(catalogueArea_);
     connect(elementsTree_, &ElementsTree::groupChosen, catalogue_, &CataloguePanel::ShowGroupElements);
+    connect(catalogue_, &CataloguePanel::tileDetailsRequested, this,
+            [this](TTile* tile) { TTilePropertiesForm1::Run(this, tile); });
     connect(catalogue_, &CataloguePanel::elementChosen, this, [this](int id) {
         const TElemBase* catalogue = design_->ElementsCatalogue();
         TElement* element = catalogue ? catalogue->FindElement(id) : nullptr;
@@ -401,6 +405,10 @@ QWidget* MainWindow::CreateDrawingArea() {
             // The view comes to life with the first switch to 3D mode.
             if (mode_ == Mode::View3D) ListenToViewSelection();
         };
+        // Tiles dragged from the tile list are laid where they are dropped.
+        view3D_->AcceptTileDrops(controller_.get(), [this] {
+            return design_->Services().tiles ? design_->Services().tiles->Tree() : nullptr;
+        });
         view3DPage_ = view3D_;
     } else {
         // Where OpenGL widgets cannot live the 3D page stays empty.

@@ -1,28 +1,19 @@
 #include "app/TileDrag.h"
 
-#include <QMimeData>
-
+#include "app/CatalogueMime.h"
 #include "catalogue/Tile.h"
 #include "catalogue/TileTree.h"
 
 namespace ardelio {
-
-QMimeData* TileMimeData(int tileId) {
-    auto* data = new QMimeData;
-    data->setData(kTileMimeType, QByteArray::number(tileId));
-    return data;
-}
 
 bool HasTile(const QMimeData* data) {
     return data && data->hasFormat(kTileMimeType);
 }
 
 TTile* DraggedTile(const QMimeData* data, TTileTreeNode* catalogue) {
-    if (!HasTile(data) || !catalogue) return nullptr;
-    bool ok = false;
-    // The payload comes from outside the program too: anything but a whole number names no tile.
-    const int id = QString::fromLatin1(data->data(kTileMimeType)).trimmed().toInt(&ok);
-    return ok ? TileWithId(catalogue, id) : nullptr;
+    // The payload may come from another program too: anything but a whole number names no tile.
+    const std::optional<int> id = CatalogueId(data, kTileMimeType);
+    return id && catalogue ? TileWithId(catalogue, *id) : nullptr;
 }
 
 TTile* TileWithId(TTileTreeNode* node, int id) {

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/CatalogueMime.h"
 #include "app/TileDrag.h"
 #include "app/TilePropertiesDialog.h"
 #include "app/TileSettingsDialog.h"
@@ -249,7 +250,7 @@ TEST(TileDrag, TheDataNamesATileOfTheCatalogueByItsId) {
         data.setData(kTileMimeType, c.payload);
         EXPECT_EQ(DraggedTile(&data, &root), c.tile) << c.payload.toStdString();
     }
-    std::unique_ptr<QMimeData> made(TileMimeData(19));
+    std::unique_ptr<QMimeData> made = CatalogueMimeData(kTileMimeType, 19);
     EXPECT_TRUE(HasTile(made.get()));
     EXPECT_EQ(DraggedTile(made.get(), &root), deep);
     QMimeData text;

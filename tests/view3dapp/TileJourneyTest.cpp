@@ -21,8 +21,8 @@
 
 #include "CliRunner.h"
 #include "app/AppTestSupport.h"
+#include "app/CatalogueMime.h"
 #include "app/ReportWindow.h"
-#include "app/TileDrag.h"
 #include "app/TileSettingsDialog.h"
 #include "app/View3DWidget.h"
 #include "catalogue/ElemBase.h"
@@ -110,7 +110,7 @@ protected:
     }
 
     void Drop(QPoint at, TTile* tile, Qt::KeyboardModifiers modifiers) {
-        std::unique_ptr<QMimeData> data(TileMimeData(tile->ID));
+        std::unique_ptr<QMimeData> data = CatalogueMimeData(kTileMimeType, tile->ID);
         ASSERT_TRUE(DragOver(at, *data));
         QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, modifiers);
         QApplication::sendEvent(&widget, &drop);
@@ -134,7 +134,7 @@ TEST_F(TileJourney, DropShiftDeleteBandsAndTheBillAsTheCommandLineGivesIt) {
     ASSERT_TRUE(wall) << "no pixel shows a wall's tiled band";
 
     // The drag is welcome over a wall, not without a tile.
-    std::unique_ptr<QMimeData> dragged(TileMimeData(band->ID));
+    std::unique_ptr<QMimeData> dragged = CatalogueMimeData(kTileMimeType, band->ID);
     EXPECT_TRUE(DragOver(*wall, *dragged));
     QMimeData text;
     text.setText("hello");
