@@ -471,5 +471,25 @@ TEST_F(DesignTest, ACopyLeavesTheDesignsFileAndStateAndComesBackUnsavedUnderItsN
     std::filesystem::remove(copy);
 }
 
+// Scripts name grout colours in either language, whichever the program speaks.
+TEST(GroutColours, ByTheirNameInEitherLanguageOrByHex) {
+    const struct {
+        const char* name;
+        std::optional<Colour> colour;
+    } cases[] = {
+        {"biała", GroutColours()[0]},
+        {"white", GroutColours()[0]},
+        {"brązowa", GroutColours()[10]},
+        {"brown", GroutColours()[10]},
+        {"dark grey", GroutColours()[2]},
+        {"#102030", RgbColour(0x10, 0x20, 0x30)},
+        {"White", std::nullopt},
+        {"#10203", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GroutColourNamed(c.name), c.colour) << c.name;
+}
+
 }  // namespace
 }  // namespace ardelio::testing
