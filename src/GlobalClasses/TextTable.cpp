@@ -159,7 +159,7 @@ constexpr std::array<std::string_view, kTableSize> kPolish = {
 constexpr std::array<std::string_view, kTableSize> kEnglish = {
     "Ardelio",
     "Edit room",
-    "Choose the furniture catalogue",
+    "Furniture catalogue",
     "Room shape",
     "Enter the room's dimensions",
     "Click to choose the room shape",

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "GlobalClasses/ByteStream.h"
@@ -33,7 +34,13 @@ int LockSlot(const std::string& base) {
     const std::string path = base + std::string(kLockExtension);
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // The file may have been removed by a program tidying up between the open and the lock:
+    // a lock on a file that no longer bears the name holds nothing.
+    struct stat locked {};
+    struct stat named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &locked) != 0 ||
+        ::lstat(path.c_str(), &named) != 0 || locked.st_ino != named.st_ino ||
+        locked.st_dev != named.st_dev) {
         ::close(fd);
         return -1;
     }
@@ -156,17 +163,34 @@ void AutosaveOrphan::Discard() {
 
 std::vector<AutosaveOrphan> FindAutosaveOrphans(const std::string& folder) {
     std::vector<AutosaveOrphan> orphans;
+    std::vector<std::string> stale;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& path = it->path();
         const std::string name = path.filename().string();
-        if (!name.starts_with(kSlotPrefix) || path.extension() != kProjectExtension) continue;
+        if (!name.starts_with(kSlotPrefix)) continue;
+        std::string base = (path.parent_path() / path.stem()).string();
+        std::error_code missing;
+        if (path.extension() == kLockExtension &&
+            !fs::exists(fs::symlink_status(base + std::string(kProjectExtension), missing)))
+            stale.push_back(std::move(base));
+        if (path.extension() != kProjectExtension) continue;
         std::error_code typeError;
         if (!fs::is_regular_file(fs::symlink_status(path, typeError))) continue;
-        std::string base = (path.parent_path() / path.stem()).string();
         const int lock = LockSlot(base);
         if (lock < 0) continue;  // its program still runs
         orphans.push_back(AutosaveOrphan(std::move(base), lock));
+    }
+    // Slots of programs that ended without a copy (killed before their first one).
+    for (const std::string& base : stale) {
+        const int lock = LockSlot(base);
+        if (lock < 0) continue;
+        std::error_code missing;
+        if (!fs::exists(fs::symlink_status(base + std::string(kProjectExtension), missing))) {
+            RemoveFile(base + std::string(kNameExtension));
+            RemoveFile(base + std::string(kLockExtension));
+        }
+        ::close(lock);
     }
     std::sort(orphans.begin(), orphans.end(),
               [](const AutosaveOrphan& a, const AutosaveOrphan& b) { return a.WrittenAt() > b.WrittenAt(); });

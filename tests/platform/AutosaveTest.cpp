@@ -215,5 +215,24 @@ TEST(AutosaveSlot, NoSlotWhereNoFolderCanBe) {
     EXPECT_FALSE(AutosaveSlot::Claim(temp.File("file/state")));
 }
 
+// A program killed before its first copy leaves only its lock file; the next look tidies it away,
+// but never a slot that a running program holds.
+TEST(AutosaveSlot, LockFilesOfEndedProgramsAreTidiedAway) {
+    testing::TempFolder temp;
+    const std::string folder = temp.File("state");
+    std::optional<AutosaveSlot> running = AutosaveSlot::Claim(folder);
+    ASSERT_TRUE(running);
+    WriteText(folder + "/autosave-77-0.lock", "");
+    WriteText(folder + "/autosave-77-1.lock", "");
+    WriteText(folder + "/autosave-77-1.name", "ardelio autosave 1\n/a.npf");
+    WriteText(folder + "/other.lock", "");
+    EXPECT_TRUE(FindAutosaveOrphans(folder).empty());
+    const std::vector<std::string> left = Names(folder);
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[1], "other.lock");
+    EXPECT_EQ(folder + "/" + left[0],
+              running->ProjectPath().substr(0, running->ProjectPath().size() - 4) + ".lock");
+}
+
 }  // namespace
 }  // namespace ardelio
