@@ -14,6 +14,11 @@ RecentProjectsMenu::RecentProjectsMenu(QMenu* menu, Open open, QAction* before)
     Refresh();
 }
 
+void RecentProjectsMenu::SetEnabledWhen(std::function<bool()> enabled) {
+    enabled_ = std::move(enabled);
+    Refresh();
+}
+
 void RecentProjectsMenu::Refresh() {
     for (QAction* entry : entries_) {
         menu_->removeAction(entry);
@@ -26,6 +31,7 @@ void RecentProjectsMenu::Refresh() {
         separator_ = nullptr;
     }
     const std::vector<std::string> paths = RecentProjects();
+    const bool enabled = !enabled_ || enabled_();
     int number = 0;
     for (const std::string& path : paths) {
         ++number;
@@ -38,8 +44,9 @@ void RecentProjectsMenu::Refresh() {
         entry->setToolTip(full);
         entry->setStatusTip(full);
         entry->setData(full);
+        entry->setEnabled(enabled);
         connect(entry, &QAction::triggered, this, [this, path] {
-            if (open_) open_(path);
+            if (open_ && (!enabled_ || enabled_())) open_(path);
         });
         menu_->insertAction(before_, entry);
         entries_.push_back(entry);

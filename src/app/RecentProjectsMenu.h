@@ -20,6 +20,9 @@ public:
     // when there are any; choosing one calls open with its path. Owned by the menu.
     RecentProjectsMenu(QMenu* menu, Open open, QAction* before = nullptr);
 
+    // The entries can be chosen only while this holds (asked whenever the menu opens), as the
+    // command that opens a project.
+    void SetEnabledWhen(std::function<bool()> enabled);
     // Lists the stored projects again, dropping those whose file is gone.
     void Refresh();
     const QList<QAction*>& Entries() const { return entries_; }
@@ -27,6 +30,7 @@ public:
 private:
     QMenu* menu_;
     Open open_;
+    std::function<bool()> enabled_;
     QAction* before_;
     QList<QAction*> entries_;
     QAction* separator_ = nullptr;

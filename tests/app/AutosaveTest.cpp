@@ -337,6 +337,16 @@ TEST(RecentProjectsMenu, ListsTheStoredProjectsNewestFirstWithoutMissingOnesAndO
     ASSERT_EQ(recent->Entries().size(), 2);
     EXPECT_EQ(recent->Entries()[0]->text(), "&1 b && c.npf");
     EXPECT_EQ(menu.actions().size(), 4);
+
+    // Only while a project can be opened.
+    bool canOpen = false;
+    recent->SetEnabledWhen([&] { return canOpen; });
+    EXPECT_FALSE(recent->Entries()[0]->isEnabled());
+    recent->Entries()[0]->trigger();
+    EXPECT_EQ(opened.size(), 1u);
+    canOpen = true;
+    emit menu.aboutToShow();
+    EXPECT_TRUE(recent->Entries()[0]->isEnabled());
 }
 
 // ---- language ----
