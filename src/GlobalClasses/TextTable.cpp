@@ -6,7 +6,7 @@
 namespace ardelio {
 
 namespace {
-constexpr int kTableSize = 139;
+constexpr int kTableSize = 167;
 
 // The program's own texts by number, in UTF-8, as it has always shown them.
 constexpr std::array<std::string_view, kTableSize> kPolish = {
@@ -153,6 +153,34 @@ constexpr std::array<std::string_view, kTableSize> kPolish = {
     "Razem:",
     "Zamknij",
     "Czy na pewno ma zostać załadowany?",
+    "Plik",
+    "Edycja",
+    "Widok",
+    "Cofnij",
+    "Ponów",
+    "Zakończ",
+    "Plan pomieszczenia",
+    "Widok 3D",
+    "Długości ścian",
+    "Odbicie w podłodze",
+    "Silniejsze odbicie",
+    "Słabsze odbicie",
+    "Linie pomocnicze",
+    "Nowe pomieszczenie...",
+    "Informacje o sterownikach grafiki",
+    "O programie",
+    "Projekt ma niezapisane zmiany. Czy zapisać je?",
+    "Zapisz",
+    "Nie zapisuj",
+    "Ignoruj wersję bazy przy otwieraniu projektow: ",
+    "Usuń zaznaczoną płytkę dekoracyjną",
+    "INFORMACJE",
+    "Producent sterowników: ",
+    "\nSprzęt: ",
+    "\nWersja OpenGL:",
+    "; Czy chcesz to zmienic ?",
+    "Ardelio: projektowanie łazienek i kuchni z płytek ceramicznych i mebli.",
+    "Nie można zapisać obrazu !",
 };
 
 // The same texts in English, number for number.
@@ -299,6 +327,34 @@ constexpr std::array<std::string_view, kTableSize> kEnglish = {
     "Total:",
     "Close",
     "Do you really want it to be loaded?",
+    "File",
+    "Edit",
+    "View",
+    "Undo",
+    "Redo",
+    "Quit",
+    "Room plan",
+    "3D view",
+    "Wall lengths",
+    "Reflection in the floor",
+    "Stronger reflection",
+    "Weaker reflection",
+    "Guide lines",
+    "New room...",
+    "Graphics driver information",
+    "About the program",
+    "The project has unsaved changes. Do you want to save them?",
+    "Save",
+    "Don't save",
+    "Ignore the catalogue version when opening projects: ",
+    "Delete the selected decor tile",
+    "INFORMATION",
+    "Graphics driver maker: ",
+    "\nHardware: ",
+    "\nOpenGL version:",
+    "; Do you want to change it?",
+    "Ardelio: designing bathrooms and kitchens with ceramic tiles and furniture.",
+    "The picture cannot be saved!",
 };
 
 // Texts added beyond the original table, from kFirstAddedText on.
@@ -314,10 +370,6 @@ constexpr AddedText kAdded[] = {
      "A design with unsaved changes was left behind when the program ended unexpectedly. Do you want to "
      "restore it?"},
     {1001, "(bez nazwy)", "(untitled)"},
-    {1002, "Plik", "File"},
-    {1003, "Edycja", "Edit"},
-    {1004, "Widok", "View"},
-    {1005, "Ostatnie projekty", "Recent projects"},
     {1006, "Ilość z naddatkiem", "Quantity with allowance"},
     {1007, "Opakowania", "Boxes"},
     {1008, "Ilość w opakowaniach", "Quantity in boxes"},

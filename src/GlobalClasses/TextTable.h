@@ -9,7 +9,8 @@ namespace ardelio {
 // are always taken in Polish.
 enum class Language { Polish, English };
 
-// Numbers 0 to 138 are the original table; texts added since take numbers from this one on.
+// The table holds the numbers 0 to 166 in order; texts added beside it take numbers from this
+// one on.
 inline constexpr int kFirstAddedText = 1000;
 
 // The user-interface text with that number in the chosen language, in UTF-8; "No translation"

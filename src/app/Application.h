@@ -86,6 +86,7 @@ public:
 
 private:
     void Step(const std::string& name);
+    void ConnectWindow();
 
     Trace trace_;
     std::unique_ptr<TListaBaz> databases_;

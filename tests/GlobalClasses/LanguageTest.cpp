@@ -81,7 +81,8 @@ TEST(TextTable, FollowsTheChosenLanguage) {
         ScopedLanguage english(Language::English);
         EXPECT_EQ(Text(7), "Cancel");
         EXPECT_EQ(Text(12), "WARNING");
-        EXPECT_EQ(Text(139), "No translation");
+        EXPECT_EQ(Text(139), "File");
+        EXPECT_EQ(Text(167), "No translation");
         EXPECT_EQ(Text(Language::Polish, 7), "Anuluj");
     }
     EXPECT_EQ(CurrentLanguage(), Language::Polish);
@@ -96,9 +97,13 @@ TEST(TextTable, BothLanguagesHaveEveryNumber) {
     ASSERT_GE(numbers.size(), 139u);
     EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
     EXPECT_EQ(std::set<int>(numbers.begin(), numbers.end()).size(), numbers.size());
-    for (int n = 0; n <= 138; ++n)
-        EXPECT_TRUE(std::binary_search(numbers.begin(), numbers.end(), n)) << n;
-    for (int n = 139; n < kFirstAddedText; ++n)
+    // The table runs without gaps from 0; then nothing until the added texts.
+    int tableEnd = 0;
+    while (tableEnd < static_cast<int>(numbers.size()) &&
+           numbers[static_cast<std::size_t>(tableEnd)] == tableEnd)
+        ++tableEnd;
+    EXPECT_GE(tableEnd, 139);
+    for (int n = tableEnd; n < kFirstAddedText; ++n)
         EXPECT_FALSE(HasText(Language::Polish, n) || HasText(Language::English, n)) << n;
     for (int n : numbers) {
         for (Language language : {Language::Polish, Language::English}) {
