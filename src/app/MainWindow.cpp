@@ -27,6 +27,7 @@
 #include "app/ElementsTree.h"
 #include "app/PlanWidget.h"
 #include "app/ProgramIcon.h"
+#include "app/RecentProjectsMenu.h"
 #include "app/RoomEditor.h"
 #include "app/Ruler.h"
 #include "app/ToolbarIcons.h"
@@ -35,6 +36,7 @@
 #include "catalogue/DatabaseList.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
+#include "platform/RecentProjects.h"
 #include "platform/Settings.h"
 #include "platform/UiHooks.h"
 #include "scene/DesignController.h"
@@ -467,8 +469,17 @@ void MainWindow::CreateMenus() {
                 menu->addAction(action);
         }
     };
-    add(menuBar()->addMenu(UiText(139)), {"NewRoom", "LoadProject1", "SaveProject1", "-", "Save2DBitmap",
-                                          "SaveGLBitmap", "-", "Raport1", "-", "Quit"});
+    QMenu* file = menuBar()->addMenu(UiText(139));
+    add(file, {"NewRoom", "LoadProject1", "SaveProject1", "-", "Save2DBitmap", "SaveGLBitmap", "-", "Raport1",
+               "-", "Quit"});
+    // The projects opened or saved last, before Quit; one is opened as Ctrl+O would open it.
+    auto* recent = new RecentProjectsMenu(
+        file,
+        [this](const std::string& path) {
+            if (KeepUnsavedChanges()) OpenProject(path);
+        },
+        Action("Quit"));
+    recent->SetEnabledWhen([this] { return Action("LoadProject1")->isEnabled(); });
     add(menuBar()->addMenu(UiText(140)),
         {"Undo", "Redo", "-", "DeleteElement", "SelectedUp", "SelectedDown", "-", "KafleProperties1",
          "SelectedTile3DLayerDelete1", "-", "SetCollisionMode", "IgnoreProjectDBVersion1"});
@@ -930,6 +941,7 @@ int MainWindow::OpenProject(const std::string& path) {
         Ui().ShowMessage(loaded.reason, Text(12), MessageIcon::Error, MessageButtons::Ok);
     const int code = loaded.value;
     if (!loaded.Succeeded()) return code < 0 ? code : -1;
+    RememberRecentProject(path);
     ShowElementInfo(nullptr);
     plan_->RedrawPlan();
     if (design_->View()) Build3D(true);
@@ -943,6 +955,7 @@ bool MainWindow::SaveProject(const std::string& path) {
     const QString file = WithExtension(QString::fromStdString(path), ".npf");
     QDir().mkpath(QFileInfo(file).absolutePath());
     const OperationResult saved = controller_->SaveProject(file.toStdString());
+    if (saved.Succeeded()) RememberRecentProject(file.toStdString());
     if (saved.Succeeded())
         Ui().ShowMessage(Text(18), Text(12), MessageIcon::Information, MessageButtons::Ok);
     else

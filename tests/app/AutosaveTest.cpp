@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -349,6 +350,34 @@ TEST(RecentProjectsMenu, ListsTheStoredProjectsNewestFirstWithoutMissingOnesAndO
     EXPECT_TRUE(recent->Entries()[0]->isEnabled());
 }
 
+TEST(RecentProjectsMenu, ThePlikMenuListsWhatWasSavedOrOpenedAndOpensIt) {
+    test::ScopedConfigDir config;
+    test::ScopedDataRoot data;
+    ASSERT_TRUE(data.Available()) << "the sample catalogue was not generated (target sample-data)";
+    ApplicationObjects objects;
+    ScriptedAnswers answers(MessageResult::Yes);
+    MainWindow& window = objects.Window();
+    objects.UseDatabase(objects.Databases().ActiveEntry());
+    ASSERT_TRUE(window.NewRoom(0, {450, 450, 0, 0, 0}));
+    const std::string first = config.Path() + "/pierwszy.npf";
+    const std::string second = config.Path() + "/drugi.npf";
+    ASSERT_TRUE(window.SaveProject(first));
+    ASSERT_TRUE(window.NewRoom(2, {500, 300, 100, 200, 150}));
+    ASSERT_TRUE(window.SaveProject(second));
+    EXPECT_EQ(RecentProjects(), (std::vector<std::string>{second, first}));
+
+    QMenu* plik = window.menuBar()->actions().at(0)->menu();
+    ASSERT_NE(plik, nullptr);
+    emit plik->aboutToShow();
+    QAction* entry = plik->findChild<QAction*>("recentProject2");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->toolTip().toStdString(), first);
+    entry->trigger();
+    EXPECT_EQ(window.GetDesign().FileName(), first);
+    EXPECT_EQ(window.GetDesign().WallCount(), 4);
+    EXPECT_EQ(RecentProjects(), (std::vector<std::string>{first, second}));
+}
+
 // ---- language ----
 
 TEST(Language, CommandLineSettingAndLocale) {
@@ -400,7 +429,11 @@ TEST(Language, TheRoomEditorAndTheWindowSpeakTheChosenLanguage) {
         EXPECT_EQ(editor.CancelButton()->text(), "Cancel");
         test::ScopedConfigDir config;
         MainWindow window;
-        EXPECT_EQ(window.windowTitle(), "Ardelio");
+        QStringList menus;
+        for (QAction* menu : window.menuBar()->actions())
+            menus << menu->text();
+        EXPECT_EQ(menus, (QStringList{"File", "Edit", "View", "Help"}));
+        EXPECT_EQ(window.Action("Quit")->text(), "Quit");
     }
     SetLanguage(Language::Polish);
     TWallsEditor1 editor;
