@@ -349,6 +349,13 @@ void TElementsManagment::Clear() {
     items_.clear();
 }
 
+std::unique_ptr<TElement> TElementsManagment::Release(TElement* element) {
+    const auto it = std::find(items_.begin(), items_.end(), element);
+    if (it == items_.end()) return nullptr;
+    items_.erase(it);
+    return std::unique_ptr<TElement>(element);
+}
+
 // ---- TElementEx ----
 
 TElementEx::TElementEx(TElement* catalogueElement) : catalogueElement_(catalogueElement) {

@@ -1,0 +1,267 @@
+// Importing model files into the user's own catalogue: reading, units, materials, pictures and
+// the files written; bad inputs leave the catalogue as it was.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ElementTestSupport.h"
+#include "GlobalClasses/ByteStream.h"
+#include "ModelFixtures.h"
+#include "catalogue/ModelImport.h"
+#include "catalogue/UserCatalogue.h"
+#include "platform/Jpeg.h"
+#include "view3d/Object3D.h"
+
+namespace ardelio::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ElementImportTest : public ElementsFixture {
+protected:
+    fs::path Models() const { return fs::path(temp / "models"); }
+    std::string Root() const { return temp / "data"; }
+    std::string UserFolder() const { return Root() + "/MOJE_MODELE/"; }
+
+    ImportedModel Read(const std::string& path, bool zUp = false) {
+        std::string error;
+        auto model = ReadModelFile(path, zUp, error);
+        EXPECT_TRUE(model) << error;
+        return model ? std::move(*model) : ImportedModel{};
+    }
+    ImportSettings Settings(const std::string& name, Vector3f size) {
+        ImportSettings settings;
+        settings.name = name;
+        settings.sizeMm = size;
+        return settings;
+    }
+    // Every file below the user's folder, relative to it.
+    std::vector<std::string> UserFiles() const {
+        std::vector<std::string> files;
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(UserFolder(), error), end; !error && it != end;
+             it.increment(error))
+            if (it->is_regular_file()) files.push_back(fs::relative(it->path(), UserFolder()).string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+};
+
+TEST_F(ElementImportTest, GuessesTheUnitFromTheSizeAndTurnsYUpIntoZUp) {
+    struct Case {
+        double scale;
+        LengthUnit unit;
+    };
+    for (const Case c : {Case{1, LengthUnit::Metre}, Case{100, LengthUnit::Centimetre},
+                         Case{1000, LengthUnit::Millimetre}}) {
+        SCOPED_TRACE(c.scale);
+        // 0.8 m wide, 0.9 m high (y), 0.6 m deep (z).
+        const std::string path = WriteBoxObj(Models(), "box" + std::to_string(int(c.scale)), 0.8 * c.scale,
+                                             0.9 * c.scale, 0.6 * c.scale, {});
+        const ImportedModel model = Read(path);
+        EXPECT_EQ(model.unit, c.unit);
+        const Vector3f size = model.GuessedSizeMm();
+        EXPECT_NEAR(size.x, 800, 0.5);
+        EXPECT_NEAR(size.y, 600, 0.5);  // depth from the file's z
+        EXPECT_NEAR(size.z, 900, 0.5);  // height from the file's y
+    }
+}
+
+TEST_F(ElementImportTest, AZUpModelKeepsItsAxes) {
+    const ImportedModel model = Read(WriteBoxObj(Models(), "zup", 80, 90, 60, {}), true);
+    EXPECT_NEAR(model.extents.x, 80, 1e-3);
+    EXPECT_NEAR(model.extents.y, 90, 1e-3);
+    EXPECT_NEAR(model.extents.z, 60, 1e-3);
+}
+
+TEST_F(ElementImportTest, FittingScalesStandsOnTheFloorAndCentresTheFootprint) {
+    ImportedModel model = Read(WriteBoxObj(Models(), "fit", 3, 5, 2, {}));
+    FitToSize(*model.object, {600, 400, 1000});
+    double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
+    for (const auto& layer : model.object->layers)
+        for (const auto& face : layer->faces)
+            for (const Point3& v : face->vertices) {
+                const double p[3] = {v.x, v.y, v.z};
+                for (int i = 0; i < 3; ++i)
+                    lo[i] = std::min(lo[i], p[i]), hi[i] = std::max(hi[i], p[i]);
+            }
+    EXPECT_NEAR(lo[0], -300, 1e-6);
+    EXPECT_NEAR(hi[0], 300, 1e-6);
+    EXPECT_NEAR(lo[1], -200, 1e-6);
+    EXPECT_NEAR(hi[1], 200, 1e-6);
+    EXPECT_NEAR(lo[2], 0, 1e-6);
+    EXPECT_NEAR(hi[2], 1000, 1e-6);
+}
+
+TEST_F(ElementImportTest, TwoMaterialsGiveTwoLayersWithTheirColours) {
+    const std::string path =
+        WriteBoxObj(Models(), "two", 0.5, 0.5, 0.5, {{"czerwony", 1, 0, 0}, {"niebieski", 0, 0, 1}});
+    const ImportedModel model = Read(path);
+    ASSERT_EQ(model.materials.size(), 2u);
+    EXPECT_EQ(model.materials[0].layerName, "czerwony");
+    EXPECT_EQ(model.materials[0].colour, RgbColour(255, 0, 0));
+    EXPECT_EQ(model.materials[1].layerName, "niebieski");
+    EXPECT_EQ(model.materials[1].colour, RgbColour(0, 0, 255));
+    ASSERT_EQ(model.object->layers.size(), 2u);
+    EXPECT_EQ(model.object->layers[0]->faces.size(), 6u);  // three sides, two triangles each
+    EXPECT_FLOAT_EQ(model.object->layers[1]->parameters.colour.z, 1);
+
+    std::string error;
+    const auto imported = ImportIntoUserCatalogue(model, Settings("Szafka", {500, 500, 500}), Root(), error);
+    ASSERT_TRUE(imported) << error;
+    EXPECT_GE(imported->id, kUserIdBase);
+
+    // The model file holds the two layers; each colour is a texture picture of that colour.
+    TObject3D written;
+    ASSERT_TRUE(written.LoadFromFile(UserFolder() + "3d/m" + std::to_string(imported->id) + ".dwx"));
+    ASSERT_EQ(written.layers.size(), 2u);
+    EXPECT_EQ(written.layers[0]->Name(), "czerwony");
+    EXPECT_NEAR(written.modelSize.x, 500, 0.5);
+    EXPECT_NEAR(written.modelSize.z, 500, 0.5);
+    UserCatalogue catalogue(Root());
+    ASSERT_TRUE(catalogue.Load());
+    ASSERT_EQ(catalogue.Textures().size(), 2u);
+    const Colour expected[2] = {RgbColour(255, 0, 0), RgbColour(0, 0, 255)};
+    for (int k = 0; k < 2; ++k) {
+        Bitmap picture;
+        ASSERT_TRUE(ReadJpegFile(UserFolder() + "kolory/" + catalogue.Textures()[k].path + ".jpg", picture));
+        EXPECT_TRUE(NearColour(picture.Pixel(4, 4), expected[k]));
+    }
+    ASSERT_EQ(catalogue.Links().size(), 2u);
+    EXPECT_EQ(catalogue.Links()[1].layerName, "niebieski");
+}
+
+TEST_F(ElementImportTest, TexturePicturesAreCopiedAsJpegWhateverTheirKind) {
+    for (const bool jpeg : {false, true}) {
+        SCOPED_TRACE(jpeg);
+        const std::string picture = jpeg ? "tex/drewno.jpg" : "tex/drewno.bmp";
+        WriteTexturePicture(Models() / picture, RgbColour(200, 120, 40), RgbColour(40, 160, 60), jpeg);
+        const std::string path =
+            WriteBoxObj(Models(), jpeg ? "tj" : "tb", 1, 1, 1, {{"drewno", 1, 1, 1, picture}});
+        const ImportedModel model = Read(path);
+        ASSERT_EQ(model.materials.size(), 1u);
+        ASSERT_TRUE(model.materials[0].texture);
+        std::string error;
+        const auto imported =
+            ImportIntoUserCatalogue(model, Settings("Stół", {1000, 1000, 1000}), Root(), error);
+        ASSERT_TRUE(imported) << error;
+        Bitmap copied;
+        ASSERT_TRUE(
+            ReadJpegFile(UserFolder() + "kolory/m" + std::to_string(imported->id) + "_1.jpg", copied));
+        EXPECT_EQ(copied.Width(), 16);
+        EXPECT_TRUE(NearColour(copied.Pixel(2, 8), RgbColour(200, 120, 40)));
+        EXPECT_TRUE(NearColour(copied.Pixel(13, 8), RgbColour(40, 160, 60)));
+    }
+}
+
+TEST_F(ElementImportTest, WritesThePlanPictureAndPreviewsOfTheElement) {
+    const ImportedModel model =
+        Read(WriteBoxObj(Models(), "pic", 0.8, 0.4, 0.4, {{"zielony", 0.1, 0.7, 0.1}}));
+    std::string error;
+    const auto imported = ImportIntoUserCatalogue(model, Settings("Ława", {800, 400, 400}), Root(), error);
+    ASSERT_TRUE(imported) << error;
+    const std::string stem = "m" + std::to_string(imported->id) + ".jpg";
+    Bitmap plan, preview, large;
+    ASSERT_TRUE(ReadJpegFile(UserFolder() + "2d/" + stem, plan));
+    ASSERT_TRUE(ReadJpegFile(UserFolder() + "preview/" + stem, preview));
+    ASSERT_TRUE(ReadJpegFile(UserFolder() + "bigpreview/" + stem, large));
+    // A quarter pixel per millimetre over the footprint.
+    EXPECT_EQ(plan.Width(), 200);
+    EXPECT_EQ(plan.Height(), 100);
+    EXPECT_EQ(preview.Width(), 96);
+    EXPECT_EQ(large.Width(), 320);
+    // Seen from above the box covers its footprint, never in the plan's transparent white.
+    EXPECT_NE(plan.Pixel(100, 50), colours::White);
+    EXPECT_GT(GreenOf(plan.Pixel(100, 50)), RedOf(plan.Pixel(100, 50)));
+}
+
+TEST_F(ElementImportTest, BadInputsGiveAMessageAndWriteNothing) {
+    fs::create_directories(Models());
+    std::ofstream(Models() / "empty.obj");
+    WriteText(Models() / "damaged.obj", "v 1 2 3\nv 1 x\nf 1 2 99 100\nthis is no model\n\x01\x02\x03");
+    WriteText(Models() / "model.xyzzy", "v 0 0 0\n");
+    WriteBoxObj(Models(), "notexture", 1, 1, 1, {{"brak", 1, 1, 1, "nie_ma.png"}});
+    WriteText(Models() / "flat.obj", "v 0 0 0\nv 1 0 0\nv 1 0 1\nv 0 0 1\nf 1 2 3 4\n");
+    WriteText(Models() / "points.obj", "v 0 0 0\nv 1 1 1\np 1 2\n");
+    WriteText(Models() / "badtexture.png", "not a picture at all");
+    WriteBoxObj(Models(), "unreadabletexture", 1, 1, 1, {{"zly", 1, 1, 1, "badtexture.png"}});
+    {
+        // More triangles than the limit.
+        std::string huge = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n";
+        for (std::size_t i = 0; i <= ImportLimits::kMaxTriangles; ++i)
+            huge += "f 1 2 3\n";
+        WriteText(Models() / "huge.obj", huge);
+    }
+    struct Case {
+        const char* file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing.obj", "there is no model file"},
+        {"empty.obj", "is empty"},
+        {"damaged.obj", ""},
+        {"model.xyzzy", "cannot be imported"},
+        {"notexture.obj", "nie_ma.png is missing"},
+        {"unreadabletexture.obj", "badtexture.png cannot be read"},
+        {"flat.obj", "no size"},
+        {"points.obj", ""},
+        {"huge.obj", "more than 500000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string error;
+        EXPECT_FALSE(ReadModelFile((Models() / c.file).string(), false, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+    EXPECT_FALSE(fs::exists(UserFolder()));
+}
+
+TEST_F(ElementImportTest, WrongSettingsAreRefusedBeforeAnythingIsWritten) {
+    const ImportedModel model = Read(WriteBoxObj(Models(), "box", 1, 1, 1, {}));
+    struct Case {
+        ImportSettings settings;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{" ", "", {100, 100, 100}, 0, 0, 0}, "name"},
+        {{"A", "", {0, 100, 100}, 0, 0, 0}, "between 1 and 20000"},
+        {{"A", "", {100, 100, 30000}, 0, 0, 0}, "between 1 and 20000"},
+        {{"A", "", {100, 100, 100}, 4, 0, 0}, "placement kind"},
+        {{"A", "", {100, 100, 100}, 0, -5, 0}, "elevation"},
+        {{"A", "", {100, 100, 100}, 0, 0, -1}, "price"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ImportIntoUserCatalogue(model, c.settings, Root(), error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+    EXPECT_FALSE(fs::exists(UserFolder()));
+}
+
+TEST_F(ElementImportTest, AFailedWriteLeavesTheEarlierCatalogueWholeAndNoNewFiles) {
+    const ImportedModel model = Read(WriteBoxObj(Models(), "box", 1, 1, 1, {{"a", 1, 0, 0}}));
+    std::string error;
+    const auto first = ImportIntoUserCatalogue(model, Settings("Pierwszy", {100, 100, 100}), Root(), error);
+    ASSERT_TRUE(first) << error;
+    std::vector<std::uint8_t> before;
+    ASSERT_TRUE(ReadFileBytes(UserFolder() + "moje.db", before));
+    const std::vector<std::string> filesBefore = UserFiles();
+
+    // The next element's plan picture cannot be written: a folder stands where its file goes.
+    UserCatalogue peek(Root());
+    ASSERT_TRUE(peek.Load());
+    const int next = peek.TakeId();
+    fs::create_directories(UserFolder() + "2d/m" + std::to_string(next) + ".jpg.saving");
+    EXPECT_FALSE(ImportIntoUserCatalogue(model, Settings("Drugi", {100, 100, 100}), Root(), error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    std::vector<std::uint8_t> after;
+    ASSERT_TRUE(ReadFileBytes(UserFolder() + "moje.db", after));
+    EXPECT_EQ(before, after);
+    EXPECT_EQ(UserFiles(), filesBefore);
+}
+
+}  // namespace
+}  // namespace ardelio::testing
