@@ -8,6 +8,7 @@
 #include "GlobalClasses/Encoding.h"
 #include "GlobalClasses/UtilFunctions.h"
 #include "catalogue/CatalogueText.h"
+#include "catalogue/UserCatalogue.h"
 #include "net/NetModule.h"
 #include "platform/BitmapUtils.h"
 #include "platform/Paths.h"
@@ -184,7 +185,8 @@ std::string TElement::LocateFile(FileKind kind) {
                    : kind == FileKind::PlanPicture  ? planPictureFailed_
                    : kind == FileKind::LargePreview ? largePreviewFailed_
                                                     : modelFailed_;
-    if (failed) return {};
+    // The user's imported elements have no server to fetch from.
+    if (failed || IsUserCatalogueId(data->ID)) return {};
     if (DownloadInto(names->remote, *local)) return *local;
     if (!names->numbered.empty() && DownloadInto(names->numbered, *local)) return *local;
     failed = true;

@@ -9,6 +9,7 @@
 
 #include "CliRunner.h"
 #include "ModelFixtures.h"
+#include "catalogue/ModelImport.h"
 
 namespace ardelio::testing {
 namespace {
@@ -91,6 +92,18 @@ TEST_F(ImportModelCommand, AProjectWithAnImportedElementSavesLoadsAndBillsIt) {
     EXPECT_NE(report.out.find("1200"), std::string::npos) << report.out;
     const CliOutcome render = Run({"render", project, (folder / "pokoj.jpg").string(), "--size", "160x120"});
     EXPECT_EQ(render.exitCode, 0) << render.err;
+
+    // Renamed, the element is still the project's.
+    std::string error;
+    ASSERT_TRUE(RenameUserElement((folder / "data").string(), 2000000001, "Komoda dębowa", error)) << error;
+    const CliOutcome renamed = Run({"report", project});
+    ASSERT_EQ(renamed.exitCode, 0) << renamed.err;
+    EXPECT_NE(renamed.out.find("Komoda dębowa"), std::string::npos) << renamed.out;
+    // Deleted, it is left out as any element the catalogue no longer has.
+    ASSERT_TRUE(DeleteUserElement((folder / "data").string(), 2000000001, error)) << error;
+    const CliOutcome deleted = Run({"report", project});
+    ASSERT_EQ(deleted.exitCode, 0) << deleted.err;
+    EXPECT_EQ(deleted.out.find("Komoda"), std::string::npos) << deleted.out;
 }
 
 TEST_F(ImportModelCommand, BadFilesAndArgumentsWriteNothing) {

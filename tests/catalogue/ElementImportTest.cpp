@@ -9,10 +9,12 @@
 #include "ElementTestSupport.h"
 #include "GlobalClasses/ByteStream.h"
 #include "ModelFixtures.h"
+#include "RequireGl.h"
 #include "catalogue/ModelImport.h"
 #include "catalogue/UserCatalogue.h"
 #include "platform/Jpeg.h"
 #include "view3d/Object3D.h"
+#include "view3d/OffscreenContext.h"
 
 namespace ardelio::testing {
 namespace {
@@ -157,6 +159,8 @@ TEST_F(ElementImportTest, TexturePicturesAreCopiedAsJpegWhateverTheirKind) {
 }
 
 TEST_F(ElementImportTest, WritesThePlanPictureAndPreviewsOfTheElement) {
+    std::string why;
+    if (!OffscreenGLContext::Create(1, 1, &why)) ARDELIO_SKIP_WITHOUT_GL() << "no offscreen OpenGL: " << why;
     const ImportedModel model =
         Read(WriteBoxObj(Models(), "pic", 0.8, 0.4, 0.4, {{"zielony", 0.1, 0.7, 0.1}}));
     std::string error;
