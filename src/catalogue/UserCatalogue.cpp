@@ -309,7 +309,16 @@ bool UserCatalogue::Change(const UserElement& element) {
     it->path = path;  // the files stay where they are
     it->name = CleanText(element.name);
     if (it->name.empty()) return false;
+    DropEmptyGroups();
     return true;
+}
+
+void UserCatalogue::DropEmptyGroups() {
+    std::erase_if(groups_, [this](const UserGroup& g) {
+        return g.id != kUserRootGroupId &&
+               std::none_of(elements_.begin(), elements_.end(),
+                            [&](const UserElement& e) { return e.groupId == g.id; });
+    });
 }
 
 std::vector<std::string> UserCatalogue::FilesOf(int id) const {
@@ -343,6 +352,7 @@ bool UserCatalogue::Remove(int id, std::vector<std::string>* files) {
                             [&](const UserLayerLink& l) { return l.textureId == t.id; });
     });
     std::erase_if(elements_, [id](const UserElement& e) { return e.id == id; });
+    DropEmptyGroups();
     return true;
 }
 

@@ -99,6 +99,9 @@ public:
     static std::string CleanText(std::string_view text);
 
 private:
+    // Subgroups no element is in any more.
+    void DropEmptyGroups();
+
     std::string folder_;
     std::vector<UserGroup> groups_;
     std::vector<UserElement> elements_;

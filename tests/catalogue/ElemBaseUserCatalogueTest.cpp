@@ -92,7 +92,7 @@ TEST_F(ElemBaseUserCatalogueTest, ImportedElementsFollowTheCatalogueInTheirOwnTo
 
 TEST_F(ElemBaseUserCatalogueTest, RenamingChangingAndDeletingKeepTheElementsOfADesignAlive) {
     const int keep = Import("Komoda");
-    const int gone = Import("Stolik");
+    const int gone = Import("Stolik", "Salon");
     TElemBase base(LocalEntry(CatalogueBody()));
     TElement* komoda = base.FindElement(keep);
     TElement* stolik = base.FindElement(gone);
@@ -132,7 +132,9 @@ TEST_F(ElemBaseUserCatalogueTest, RenamingChangingAndDeletingKeepTheElementsOfAD
     EXPECT_EQ(base.FindElement(gone), nullptr);
     EXPECT_EQ(base.Elements().IndexOf(stolik), -1);
     EXPECT_EQ(stolik->BaseData()->name, "Stolik");  // still readable by a design that holds it
+    // The group left empty goes, the new one comes.
     EXPECT_EQ(base.Groups().back().name, "Sypialnia");
+    EXPECT_EQ(base.Groups().size(), 3u);
 
     // Without any imported element left the group goes too.
     ASSERT_TRUE(DeleteUserElement(Root(), keep, error)) << error;
