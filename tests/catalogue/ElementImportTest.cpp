@@ -267,5 +267,17 @@ TEST_F(ElementImportTest, AFailedWriteLeavesTheEarlierCatalogueWholeAndNoNewFile
     EXPECT_EQ(UserFiles(), filesBefore);
 }
 
+TEST_F(ElementImportTest, AnUnreadableCatalogueIsNeitherOverwrittenNorShown) {
+    const ImportedModel model = Read(WriteBoxObj(Models(), "box", 1, 1, 1, {}));
+    WriteText(UserFolder() + "moje.db", "not a database");
+    std::string error;
+    EXPECT_FALSE(ImportIntoUserCatalogue(model, Settings("A", {100, 100, 100}), Root(), error));
+    EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(ReadFileBytes(UserFolder() + "moje.db", bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "not a database");
+    EXPECT_EQ(UserFiles(), std::vector<std::string>{"moje.db"});
+}
+
 }  // namespace
 }  // namespace ardelio::testing
