@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QOpenGLContext>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
@@ -66,6 +67,12 @@ const char* UnitName(LengthUnit unit) {
             break;
     }
     return "milimetry";
+}
+
+// The pictures are rendered in a context of their own, current for a while: the window's context
+// is let go first, so that Qt makes it current again before it next draws.
+void ReleaseWindowContext() {
+    if (QOpenGLContext* current = QOpenGLContext::currentContext()) current->doneCurrent();
 }
 
 void ShowError(const std::string& message) {
@@ -216,6 +223,7 @@ void ImportModelDialog::UpdatePreview() {
             if (model_.materials[k].layerName == layer->Name()) file = written[k];
         layerTextures.push_back(file);
     }
+    ReleaseWindowContext();
     const ElementPictures pictures = RenderElementPictures(fitted, layerTextures);
     preview_->setPixmap(QPixmap::fromImage(ToImage(pictures.largePreview)));
 }
@@ -253,6 +261,7 @@ void ImportModelDialog::Accept() {
         else
             result_.reset();
     } else {
+        ReleaseWindowContext();
         result_ = ImportIntoUserCatalogue(model_, Settings(), dataRoot_, error);
     }
     if (!result_) {
