@@ -198,6 +198,11 @@ TEST_F(ElementImportTest, BadInputsGiveAMessageAndWriteNothing) {
             huge += "f 1 2 3\n";
         WriteText(Models() / "huge.obj", huge);
     }
+    {
+        // Larger than the limit: a sparse file costs no disk.
+        std::ofstream(Models() / "bigfile.obj") << "v 0 0 0\n";
+        fs::resize_file(Models() / "bigfile.obj", ImportLimits::kMaxFileBytes + 1);
+    }
     struct Case {
         const char* file;
         const char* message;
@@ -212,6 +217,7 @@ TEST_F(ElementImportTest, BadInputsGiveAMessageAndWriteNothing) {
         {"flat.obj", "no size"},
         {"points.obj", ""},
         {"huge.obj", "more than 500000"},
+        {"bigfile.obj", "larger than 200 MB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
