@@ -285,5 +285,47 @@ TEST_F(ElementImportTest, AnUnreadableCatalogueIsNeitherOverwrittenNorShown) {
     EXPECT_EQ(UserFiles(), std::vector<std::string>{"moje.db"});
 }
 
+// A tetrahedron 2 × 1 × 3 metres (x, y up, z) in glTF 2.0, its buffer inside as a data address,
+// with a red base colour.
+std::string GltfTetrahedron() {
+    const float positions[] = {0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 3};
+    const std::uint16_t indices[] = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+    std::string bytes(reinterpret_cast<const char*>(positions), sizeof positions);
+    bytes.append(reinterpret_cast<const char*>(indices), sizeof indices);
+    static const char* kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string base64;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t n = static_cast<std::uint8_t>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) n |= static_cast<std::uint8_t>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) n |= static_cast<std::uint8_t>(bytes[i + 2]);
+        base64 += kDigits[(n >> 18) & 63];
+        base64 += kDigits[(n >> 12) & 63];
+        base64 += i + 1 < bytes.size() ? kDigits[(n >> 6) & 63] : '=';
+        base64 += i + 2 < bytes.size() ? kDigits[n & 63] : '=';
+    }
+    return R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0}],
+  "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1, "material": 0}]}],
+  "materials": [{"name": "czerwien", "pbrMetallicRoughness": {"baseColorFactor": [1, 0, 0, 1]}}],
+  "buffers": [{"byteLength": 72, "uri": "data:application/octet-stream;base64,)" +
+           base64 + R"("}],
+  "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 48}, {"buffer": 0, "byteOffset": 48, "byteLength": 24}],
+  "accessors": [{"bufferView": 0, "componentType": 5126, "count": 4, "type": "VEC3", "min": [0, 0, 0], "max": [2, 1, 3]},
+                {"bufferView": 1, "componentType": 5123, "count": 12, "type": "SCALAR"}]})";
+}
+
+TEST_F(ElementImportTest, ReadsGltfWithItsBaseColour) {
+    WriteText(Models() / "czworoscian.gltf", GltfTetrahedron());
+    const ImportedModel model = Read((Models() / "czworoscian.gltf").string());
+    ASSERT_EQ(model.materials.size(), 1u);
+    EXPECT_EQ(model.materials[0].layerName, "czerwien");
+    EXPECT_EQ(model.materials[0].colour, RgbColour(255, 0, 0));
+    EXPECT_EQ(model.unit, LengthUnit::Metre);
+    const Vector3f size = model.GuessedSizeMm();
+    EXPECT_NEAR(size.x, 2000, 0.5);
+    EXPECT_NEAR(size.y, 3000, 0.5);
+    EXPECT_NEAR(size.z, 1000, 0.5);
+    EXPECT_EQ(model.object->layers[0]->faces.size(), 4u);
+}
+
 }  // namespace
 }  // namespace ardelio::testing
