@@ -240,7 +240,9 @@ int TElemBase::Reload() {
     if (!engine || !engine->IsLoaded()) {
         loadError_ = Text(44);
         Ui().ShowMessage(Text(44), Text(12), MessageIcon::Error, MessageButtons::Ok);
-        return 0;
+        // The user's own models stay at hand without the catalogue.
+        RefreshUserElements();
+        return elements_.Count();
     }
     ReadGroups(*engine);
     const std::vector<int> elementIds = ReadElements(*engine);

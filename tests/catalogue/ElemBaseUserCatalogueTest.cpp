@@ -90,6 +90,16 @@ TEST_F(ElemBaseUserCatalogueTest, ImportedElementsFollowTheCatalogueInTheirOwnTo
     EXPECT_TRUE(base.Textures().empty());
 }
 
+TEST_F(ElemBaseUserCatalogueTest, ImportedElementsStayAtHandWhenTheCatalogueDoesNotLoad) {
+    const int id = Import("Komoda");
+    TElemBase base(LocalEntry(""));
+    EXPECT_FALSE(base.LoadError().empty());
+    ASSERT_EQ(base.Elements().Count(), 1);
+    EXPECT_EQ(base.Elements().Item(0)->BaseData()->ID, id);
+    ASSERT_EQ(base.Groups().size(), 1u);
+    EXPECT_EQ(base.Groups()[0].name, "Moje modele");
+}
+
 TEST_F(ElemBaseUserCatalogueTest, RenamingChangingAndDeletingKeepTheElementsOfADesignAlive) {
     const int keep = Import("Komoda");
     const int gone = Import("Stolik", "Salon");
