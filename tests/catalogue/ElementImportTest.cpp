@@ -327,5 +327,39 @@ TEST_F(ElementImportTest, ReadsGltfWithItsBaseColour) {
     EXPECT_EQ(model.object->layers[0]->faces.size(), 4u);
 }
 
+TEST_F(ElementImportTest, ReadsColladaInItsOwnUnitAndUpAxis) {
+    // 200 × 100 × 300 centimetres with z up, as the file declares: the library turns it y up and
+    // into metres.
+    WriteText(Models() / "czworoscian.dae", R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+  <asset><unit name="centimeter" meter="0.01"/><up_axis>Z_UP</up_axis></asset>
+  <library_effects>
+    <effect id="e"><profile_COMMON><technique sid="t"><lambert><diffuse><color>0 0.5 1 1</color></diffuse></lambert></technique></profile_COMMON></effect>
+  </library_effects>
+  <library_materials><material id="m" name="niebieski"><instance_effect url="#e"/></material></library_materials>
+  <library_geometries>
+    <geometry id="g"><mesh>
+      <source id="p"><float_array id="pa" count="12">0 0 0 200 0 0 0 100 0 0 0 300</float_array>
+        <technique_common><accessor source="#pa" count="4" stride="3"><param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/></accessor></technique_common></source>
+      <vertices id="v"><input semantic="POSITION" source="#p"/></vertices>
+      <triangles material="mat" count="4"><input semantic="VERTEX" source="#v" offset="0"/><p>0 2 1 0 1 3 0 3 2 1 2 3</p></triangles>
+    </mesh></geometry>
+  </library_geometries>
+  <library_visual_scenes>
+    <visual_scene id="s"><node id="n"><instance_geometry url="#g"><bind_material><technique_common><instance_material symbol="mat" target="#m"/></technique_common></bind_material></instance_geometry></node></visual_scene>
+  </library_visual_scenes>
+  <scene><instance_visual_scene url="#s"/></scene>
+</COLLADA>
+)");
+    const ImportedModel model = Read((Models() / "czworoscian.dae").string());
+    ASSERT_EQ(model.materials.size(), 1u);
+    EXPECT_EQ(model.materials[0].layerName, "niebieski");
+    EXPECT_EQ(model.materials[0].colour, RgbColour(0, 128, 255));
+    const Vector3f size = model.GuessedSizeMm();
+    EXPECT_NEAR(size.x, 2000, 0.5);
+    EXPECT_NEAR(size.y, 1000, 0.5);
+    EXPECT_NEAR(size.z, 3000, 0.5);
+}
+
 }  // namespace
 }  // namespace ardelio::testing
