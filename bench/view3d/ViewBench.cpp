@@ -5,6 +5,9 @@
 // ARDELIO_BENCH_RUNS=N takes medians of N frames instead of 21 (fewer under valgrind);
 // ARDELIO_BENCH_PICTURES=DIR writes the frames of a few cameras there (PPM), so that the pictures
 // of two builds can be compared.
+// The example designs (examples/*.json, built by ardelio-cli design) as the window shows them: a
+// frame of an orbit round the room with the mirror and shadows, and the first switch to 3D mode
+// (building the scene and drawing its first frame), each against the scene list alone.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "BenchPictures.h"
+#include "ExampleDesigns.h"
 #include "view3d/MyOpenGL.h"
 #include "view3d/OffscreenContext.h"
 #include "view3d/SceneSamples.h"
@@ -27,8 +31,8 @@
 namespace {
 
 using namespace ardelio;
-
-constexpr int kWidth = 1280, kHeight = 720;
+using bench::kHeight;
+using bench::kWidth;
 
 struct Bench {
     std::unique_ptr<OffscreenGLContext> context;
@@ -180,6 +184,47 @@ Timing Median(TMyOpenGL& view, F f, int runs = Runs()) {
     return Timing{wall[runs / 2], process[runs / 2]};
 }
 
+// One of 21 steps of a turn round the room, as while the mouse drags.
+void ExampleOrbitFrame(TMyOpenGL& view) {
+    view.parameters->azimuth += 2 * 3.14159265358979 / 0.02 / 21;
+    view.mirrorFloor = true;
+    view.shadows = true;
+    view.RenderFrame();
+    glFinish();
+}
+
+// The design loaded again as the window loads it (not timed), then what the switch to 3D does: the
+// scene built and its first frame drawn.
+Timing SwitchTo3D(bench::LoadedExample& design, const std::string& project, int runs = Runs()) {
+    std::vector<double> wall, process;
+    TObjectsManager& scene = *design.scene;
+    for (int i = 0; i < runs; ++i) {
+        if (LoadProjectFile(scene, project) < 0) return {};
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu = ProcessMs();
+        scene.CentreCamera();
+        scene.BuildScene();
+        scene.View()->RenderFrame();
+        glFinish();
+        process.push_back(ProcessMs() - cpu);
+        wall.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(wall.begin(), wall.begin() + runs / 2, wall.end());
+    std::nth_element(process.begin(), process.begin() + runs / 2, process.end());
+    return Timing{wall[runs / 2], process[runs / 2]};
+}
+
+void BM_ExampleOrbitFrame(benchmark::State& state) {
+    bench::Fixture& f = bench::TheFixture();
+    bench::LoadedExample* design = f.Use(bench::kExamples[state.range(0)]);
+    if (!design) return state.SkipWithError(f.failure.c_str());
+    state.SetLabel(design->name);
+    for (auto _ : state)
+        ExampleOrbitFrame(*design->scene->View());
+}
+BENCHMARK(BM_ExampleOrbitFrame)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -207,6 +252,25 @@ int main(int argc, char** argv) {
                 full.process / scene.process, full.wall / scene.wall <= 3.0 ? "ok" : "MISSED");
     std::printf("  PickSelect       %7.2f ms   %7.2f ms   goal 30 ms: %s\n", pick.wall, pick.process,
                 pick.wall <= 30 ? "ok" : "MISSED");
+    bench::Fixture& f = bench::TheFixture();
+    for (const char* name : bench::kExamples) {
+        bench::LoadedExample* design = f.Use(name);
+        if (!design) {
+            std::fprintf(stderr, "%s\n", f.failure.c_str());
+            return 1;
+        }
+        TMyOpenGL& view = *design->scene->View();
+        const Timing orbit = Median(view, ExampleOrbitFrame);
+        const Timing switched = SwitchTo3D(*design, f.Project(name), std::min(Runs(), 7));
+        std::printf("  %-9s orbit  %7.2f ms   %7.2f ms   goal 33 ms: %s   / scene list %5.2f\n", name,
+                    orbit.wall, orbit.process, orbit.wall <= 33 ? "ok" : "MISSED", orbit.wall / scene.wall);
+        std::printf("  %-9s to 3D  %7.2f ms   %7.2f ms   goal 300 ms: %s  / scene list %5.1f\n", name,
+                    switched.wall, switched.process, switched.wall <= 300 ? "ok" : "MISSED",
+                    switched.wall / scene.wall);
+    }
+    // Before the process-wide registers go, the last loaded first.
+    while (!f.designs.empty())
+        f.designs.pop_back();
     benchmark::Shutdown();
     return 0;
 }

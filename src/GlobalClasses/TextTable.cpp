@@ -6,7 +6,7 @@ namespace ardelio {
 
 namespace {
 // The user-interface texts by number, in UTF-8.
-constexpr std::array<std::string_view, 139> kTexts = {
+constexpr std::array<std::string_view, 167> kTexts = {
     "Ardelio",
     "Edycja pomieszczenia",
     "Wybór bazy mebli",
@@ -150,6 +150,34 @@ constexpr std::array<std::string_view, 139> kTexts = {
     "Razem:",
     "Zamknij",
     "Czy na pewno ma zostać załadowany?",
+    "Plik",
+    "Edycja",
+    "Widok",
+    "Cofnij",
+    "Ponów",
+    "Zakończ",
+    "Plan pomieszczenia",
+    "Widok 3D",
+    "Długości ścian",
+    "Odbicie w podłodze",
+    "Silniejsze odbicie",
+    "Słabsze odbicie",
+    "Linie pomocnicze",
+    "Nowe pomieszczenie...",
+    "Informacje o sterownikach grafiki",
+    "O programie",
+    "Projekt ma niezapisane zmiany. Czy zapisać je?",
+    "Zapisz",
+    "Nie zapisuj",
+    "Ignoruj wersję bazy przy otwieraniu projektow: ",
+    "Usuń zaznaczoną płytkę dekoracyjną",
+    "INFORMACJE",
+    "Producent sterowników: ",
+    "\nSprzęt: ",
+    "\nWersja OpenGL:",
+    "; Czy chcesz to zmienic ?",
+    "Ardelio: projektowanie łazienek i kuchni z płytek ceramicznych i mebli.",
+    "Nie można zapisać obrazu !",
 };
 }  // namespace
 

@@ -4,7 +4,7 @@
 
 namespace ardelio {
 
-// The user-interface text with that number (0 to 138), in UTF-8; "No translation" otherwise.
+// The user-interface text with that number (0 to 166), in UTF-8; "No translation" otherwise.
 std::string Text(int number);
 
 }  // namespace ardelio

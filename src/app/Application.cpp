@@ -158,6 +158,7 @@ ApplicationObjects::ApplicationObjects(Trace trace, std::chrono::milliseconds st
     Step("create status window");
     InstallProxyDialog(window_.get());
     Step("create proxy dialog");
+    ConnectWindow();
     onlineWatch_ = new QTimer(window_.get());
     QObject::connect(onlineWatch_, &QTimer::timeout, [] {
         if (TNetModule* module = NetModule()) module->CheckOnlineStatus();
@@ -167,6 +168,12 @@ ApplicationObjects::ApplicationObjects(Trace trace, std::chrono::milliseconds st
 
 ApplicationObjects::~ApplicationObjects() {
     SetProxyDialog({});
+    if (TNetModule* module = NetModule()) module->SetTransferEvents({});
+    if (hooks_) {
+        hooks_->onStatusText = nullptr;
+        hooks_->onMeterText = nullptr;
+        hooks_->onProgress = nullptr;
+    }
     TTilesDBLoader::Instance().SetProgress(nullptr);
     window_.reset();
     Step("destroy main window");
@@ -181,6 +188,31 @@ ApplicationObjects::~ApplicationObjects() {
     Step("destroy tile loader");
     InstallUiHooks(nullptr);
     hooks_ = nullptr;
+}
+
+// The window loads catalogues with the status window, and its foot strip shows the network's
+// status, meter and progress.
+void ApplicationObjects::ConnectWindow() {
+    MainWindow* window = window_.get();
+    window->useDatabase = [this](TParametryBaz* entry) { UseDatabase(entry); };
+    hooks_->onStatusText = [window](const std::string& text) {
+        window->SetOnlineStatus(QString::fromStdString(text));
+    };
+    hooks_->onMeterText = [window](const std::string& text) {
+        window->SetMeterText(QString::fromStdString(text));
+    };
+    hooks_->onProgress = [window](long long position, long long maximum) {
+        window->SetDownloadProgress(position, maximum);
+    };
+    if (TNetModule* module = NetModule()) {
+        TransferEvents events;
+        events.started = [window](const std::string&) { window->SetTransferring(true); };
+        events.ended = [window](bool) {
+            window->SetTransferring(false);
+            window->SetDownloadProgress(0, 0);
+        };
+        module->SetTransferEvents(std::move(events));
+    }
 }
 
 void ApplicationObjects::Step(const std::string& name) {
@@ -198,21 +230,7 @@ void ApplicationObjects::UseDatabase(TParametryBaz* entry) {
 }
 
 bool ApplicationObjects::RunNewRoom(bool firstRoom) {
-    TWallsEditor1 editor(window_.get());
-    TParametryBaz* current = databases_->ActiveEntry();
-    editor.chosenDatabase = current;
-    std::vector<RoomEditorDatabase> list;
-    for (int i = 0; i < databases_->Count(); ++i) {
-        TParametryBaz* entry = databases_->EntryAt(i);
-        list.push_back({entry->displayName, entry, entry == current});
-    }
-    editor.SetDatabases(list);
-    if (firstRoom) editor.SetFirstRoom();
-    editor.exec();
-    if (editor.Cancelled()) return false;
-    window_->NewRoom(editor.Shape(), editor.Entries());
-    UseDatabase(editor.chosenDatabase);
-    return true;
+    return window_->RunNewRoom(firstRoom);
 }
 
 void ApplicationObjects::LoadTileCatalogue() {
@@ -221,7 +239,7 @@ void ApplicationObjects::LoadTileCatalogue() {
     if (!statusProgress_) statusProgress_ = std::make_unique<StatusProgress>(*status);
     loader.SetProgress(statusProgress_.get());
     try {
-        loader.LoadTiles();
+        if (loader.LoadTiles()) window_->TilesLoaded();
     } catch (...) {
         // A broken catalogue: the program goes on without tiles, and says why.
         status->hide();

@@ -74,6 +74,7 @@ public:
 
 private:
     void Step(const std::string& name);
+    void ConnectWindow();
 
     Trace trace_;
     std::unique_ptr<TListaBaz> databases_;

@@ -1,15 +1,41 @@
 #include "app/MainWindow.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
-#include <QPalette>
-#include <QSplitter>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "GlobalClasses/TextTable.h"
+#include "app/CataloguePanel.h"
+#include "app/ElementsTree.h"
 #include "app/PlanWidget.h"
+#include "app/ProgramIcon.h"
+#include "app/RoomEditor.h"
 #include "app/Ruler.h"
+#include "app/ToolbarIcons.h"
+#include "app/UiSupport.h"
 #include "app/View3DWidget.h"
+#include "catalogue/DatabaseList.h"
 #include "catalogue/ElemBase.h"
+#include "catalogue/Element.h"
+#include "platform/Settings.h"
 #include "platform/UiHooks.h"
 #include "scene/DesignController.h"
 
@@ -18,6 +44,12 @@ namespace ardelio {
 namespace {
 
 constexpr int kRulerThickness = 24;
+constexpr int kHeaderHeight = 44;
+constexpr int kLeftColumnWidth = 220;
+constexpr int kCataloguePanelHeight = 190;
+// Where the logo and the header's pictures lead; the setting [ui] partnerPage changes it.
+constexpr const char* kDefaultPartnerPage = "https://ardelio.example/";
+const QColor kFootColour{0xC5, 0x26, 0x20};
 
 TRuler* MakeRuler(QWidget* parent, TRulerOrientation orientation) {
     auto* ruler = new TRuler(parent);
@@ -29,6 +61,59 @@ TRuler* MakeRuler(QWidget* parent, TRulerOrientation orientation) {
     return ruler;
 }
 
+// The background of a part of the window; on a dark one its texts are white.
+void Fill(QWidget* widget, const QColor& colour) {
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    if (colour.lightness() < 128) palette.setColor(QPalette::WindowText, Qt::white);
+    widget->setPalette(palette);
+}
+
+// A picture of the header or the left column that reacts to a click.
+QToolButton* ImageButton(QWidget* parent, const char* name, const QString& hint) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setToolTip(hint);
+    button->setAccessibleName(hint);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// A label that reports clicks (the foot strip).
+class ClickableStrip : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void()> clicked;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && clicked) clicked();
+    }
+};
+
+// "#.##": at most two decimals, none when whole, no leading zero.
+QString PriceText(double price) {
+    QString text = QLocale().toString(price, 'f', 2);
+    const QChar point = QLocale().decimalPoint().at(0);
+    if (text.contains(point)) {
+        while (text.endsWith('0'))
+            text.chop(1);
+        if (text.endsWith(point)) text.chop(1);
+    }
+    if (text.startsWith(QString("0") + point)) text.remove(0, 1);
+    return text;
+}
+
+QString WithExtension(const QString& path, const QString& extension) {
+    const QFileInfo info(path);
+    const QString suffix = info.suffix();
+    QString base = path;
+    if (!suffix.isEmpty()) base.chop(suffix.size() + 1);
+    return base + extension;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(DesignServices services, QWidget* parent)
@@ -36,56 +121,536 @@ MainWindow::MainWindow(DesignServices services, QWidget* parent)
       design_(std::make_unique<Design>(services)),
       controller_(std::make_unique<DesignController>(*design_)) {
     design_->Subscribe(this);
-    setWindowTitle(QString::fromStdString(Text(0)));
-    drawingArea_ = new QWidget(this);
-    drawingArea_->setObjectName("drawingArea");
-    drawingArea_->setAutoFillBackground(true);
-    QPalette palette = drawingArea_->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    drawingArea_->setPalette(palette);
-    setCentralWidget(drawingArea_);
+    setObjectName("TMainForm1");
+    CreateActions();
 
-    auto* layout = new QVBoxLayout(drawingArea_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* splitter = new QSplitter(drawingArea_);
-    layout->addWidget(splitter);
+    auto* body = new QWidget(this);
+    auto* outer = new QVBoxLayout(body);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(CreateHeader());
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    middle->addWidget(CreateLeftColumn());
+    auto* centre = new QVBoxLayout;
+    centre->setSpacing(0);
+    auto* drawingRow = new QHBoxLayout;
+    drawingRow->setSpacing(0);
+    drawingRow->addWidget(CreateDrawingArea(), 1);
+    drawingRow->addWidget(CreateToolbar());
+    centre->addLayout(drawingRow, 1);
+    catalogueArea_ = new QWidget(body);
+    catalogueArea_->setObjectName("cataloguePanel");
+    catalogueArea_->setFixedHeight(kCataloguePanelHeight);
+    Fill(catalogueArea_, QColor(0xEF, 0xEF, 0xEF));
+    auto* catalogueLayout = new QVBoxLayout(catalogueArea_);
+    catalogueLayout->setContentsMargins(0, 0, 0, 0);
+    catalogue_ = new CataloguePanel(*design_, *controller_, catalogueArea_);
+    catalogueLayout->addWidget(catalogue_);
+    centre->addWidget(catalogueArea_);
+    connect(elementsTree_, &ElementsTree::groupChosen, catalogue_, &CataloguePanel::ShowGroupElements);
+    connect(catalogue_, &CataloguePanel::elementChosen, this, [this](int id) {
+        const TElemBase* catalogue = design_->ElementsCatalogue();
+        TElement* element = catalogue ? catalogue->FindElement(id) : nullptr;
+        ShowElementInfo(element ? element->BaseData() : nullptr);
+    });
+    middle->addLayout(centre, 1);
+    outer->addLayout(middle, 1);
+    outer->addWidget(CreateFoot());
+    setCentralWidget(body);
+    CreateMenus();
 
-    // The plan with its rulers above and to the left.
-    auto* planPanel = new QWidget(splitter);
-    auto* grid = new QGridLayout(planPanel);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    rulerTop_ = MakeRuler(planPanel, TRulerOrientation::TicksFromTop);
-    rulerTop_->setFixedHeight(kRulerThickness);
-    rulerLeft_ = MakeRuler(planPanel, TRulerOrientation::TicksFromLeft);
-    rulerLeft_->setFixedWidth(kRulerThickness);
-    plan_ = new PlanWidget(*design_, *controller_, planPanel);
-    plan_->setObjectName("plan");
-    plan_->onPlanRedrawn = [this] { UpdateRulers(); };
-    grid->addWidget(rulerTop_, 0, 1);
-    grid->addWidget(rulerLeft_, 1, 0);
-    grid->addWidget(plan_, 1, 1);
-    splitter->addWidget(planPanel);
-
-    if (View3DWidget::CanShow()) {
-        view3D_ = new View3DWidget(splitter);
-        view3D_->onViewCreated = [this](TMyOpenGL& view) {
-            design_->AttachView(&view);
-            if (design_->HasRoom()) Build3D();
-        };
-        splitter->addWidget(view3D_);
-    }
+    ShowPlanCommands();
+    ShowMode(Mode::Plan);
+    NameControls(this);
+    UpdateTitle();
+    UpdateCommands();
     resize(1280, 800);
 }
 
 MainWindow::~MainWindow() {
+    if (keysInstalled_) qApp->removeEventFilter(this);
     design_->Unsubscribe(this);
     // The view belongs to its widget: the design lets go of it before the widgets go.
     design_->AttachView(nullptr);
 }
 
+// ---- building the window ----
+
+QAction* MainWindow::AddAction(const char* name, const QString& text, const QString& hint,
+                               const QKeySequence& shortcut, void (MainWindow::*handler)()) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(name);
+    if (!hint.isEmpty()) action->setToolTip(hint);
+    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+    if (handler) connect(action, &QAction::triggered, this, handler);
+    addAction(action);
+    return action;
+}
+
+void MainWindow::CreateActions() {
+    auto icon = [](QAction* action, Pictogram pictogram) { action->setIcon(PictogramIcon(pictogram)); };
+    icon(AddAction("NewRoom", UiText(152), UiText(26), QKeySequence::New, &MainWindow::NewRoomCommand),
+         Pictogram::NewRoom);
+    QAction* collision =
+        AddAction("SetCollisionMode", UiText(28), UiText(28), Qt::Key_F2, &MainWindow::CollisionModeCommand);
+    collision->setCheckable(true);
+    icon(
+        AddAction("DeleteElement", UiText(27), UiText(27), Qt::Key_Delete, &MainWindow::DeleteElementCommand),
+        Pictogram::DeleteElement);
+    icon(AddAction("SaveGLBitmap", UiText(90), UiText(32), {}, &MainWindow::SaveGLBitmapCommand),
+         Pictogram::SaveView);
+    QAction* mirror =
+        AddAction("MirroOnTheFloorMode", UiText(148), {}, Qt::Key_F4, &MainWindow::MirrorCommand);
+    mirror->setCheckable(true);
+    mirror->setChecked(true);
+    icon(AddAction("SelectedUp", UiText(36), UiText(36), {}, &MainWindow::SelectedUpCommand),
+         Pictogram::RaiseElement);
+    icon(AddAction("SelectedDown", UiText(37), UiText(37), {}, &MainWindow::SelectedDownCommand),
+         Pictogram::LowerElement);
+    QAction* trackLines =
+        AddAction("TrackLinesState1", UiText(151), {}, Qt::Key_F9, &MainWindow::TrackLinesCommand);
+    trackLines->setCheckable(true);
+    icon(AddAction("KafleProperties1", UiText(38), UiText(38), {}, &MainWindow::TilePropertiesCommand),
+         Pictogram::TileSettings);
+    icon(AddAction("ZoomGLOut", UiText(39), UiText(39), {}, &MainWindow::ZoomOutCommand), Pictogram::ZoomOut);
+    icon(AddAction("ZoomGLIn", UiText(40), UiText(40), {}, &MainWindow::ZoomInCommand), Pictogram::ZoomIn);
+    icon(AddAction("Raport1", UiText(29), UiText(29), {}, &MainWindow::ReportCommand), Pictogram::Report);
+    AddAction("ReflectionUp1", UiText(149), {}, Qt::Key_F5, &MainWindow::ReflectionUpCommand);
+    AddAction("ReflectionDown1", UiText(150), {}, Qt::Key_F6, &MainWindow::ReflectionDownCommand);
+    icon(AddAction("SaveProject1", UiText(17), UiText(31), QKeySequence(Qt::CTRL | Qt::Key_S),
+                   &MainWindow::SaveProjectCommand),
+         Pictogram::SaveProject);
+    icon(AddAction("LoadProject1", UiText(20), UiText(30), QKeySequence(Qt::CTRL | Qt::Key_O),
+                   &MainWindow::LoadProjectCommand),
+         Pictogram::LoadProject);
+    icon(AddAction("Save2DBitmap", UiText(21), UiText(32), {}, &MainWindow::Save2DBitmapCommand),
+         Pictogram::SaveView);
+    icon(AddAction("Info3D", UiText(41), UiText(41), Qt::Key_F1, &MainWindow::HelpCommand), Pictogram::Help);
+    AddAction("RenderInfo1", UiText(153), {}, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I),
+              &MainWindow::RenderInfoCommand);
+    AddAction("SelectedTile3DLayerDelete1", UiText(159), {}, {}, &MainWindow::DeleteSingleTileCommand);
+    AddAction("IgnoreProjectDBVersion1", UiText(158), {}, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L),
+              &MainWindow::IgnoreDatabaseVersionCommand);
+    icon(AddAction("Undo", UiText(142), UiText(142), QKeySequence(Qt::CTRL | Qt::Key_Z),
+                   &MainWindow::UndoCommand),
+         Pictogram::Undo);
+    icon(AddAction("Redo", UiText(143), UiText(143), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                   &MainWindow::RedoCommand),
+         Pictogram::Redo);
+    QAction* lengths = AddAction("WallLengths", UiText(147), {}, {}, &MainWindow::WallLengthsCommand);
+    lengths->setCheckable(true);
+    lengths->setChecked(true);
+    QAction* planMode = AddAction("PlanMode", UiText(145), UiText(82), {}, &MainWindow::PlanModeCommand);
+    planMode->setIcon(PictogramIcon(Pictogram::PlanMode));
+    QAction* view3DMode =
+        AddAction("View3DMode", UiText(146), UiText(82), {}, &MainWindow::View3DModeCommand);
+    view3DMode->setIcon(PictogramIcon(Pictogram::View3DMode));
+    AddAction("About", UiText(154), {}, {}, &MainWindow::AboutCommand);
+    AddAction("Quit", UiText(144), {}, QKeySequence(Qt::CTRL | Qt::Key_Q), &MainWindow::QuitCommand);
+    for (QAction* action : actions())
+        action->setShortcutContext(Qt::WindowShortcut);
+}
+
+QAction* MainWindow::Action(const QString& name) const {
+    for (QAction* action : actions())
+        if (action->objectName() == name) return action;
+    return nullptr;
+}
+
+QToolButton* MainWindow::ToolbarButton(int number) const {
+    if (number < 1 || number > kToolbarButtons) return nullptr;
+    return toolbarButtons_[static_cast<std::size_t>(number - 1)];
+}
+
+QWidget* MainWindow::CreateHeader() {
+    auto* header = new QWidget(this);
+    header->setObjectName("headerStrip");
+    header->setFixedHeight(kHeaderHeight);
+    Fill(header, kHeaderColour);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(8, 2, 4, 2);
+    auto* title = new QLabel(UiText(0), header);
+    QFont font = title->font();
+    font.setPointSizeF(font.pointSizeF() * 1.4);
+    font.setBold(true);
+    title->setFont(font);
+    row->addWidget(title);
+    row->addStretch(1);
+    auto modeImage = [&](const char* name) {
+        QToolButton* button = ImageButton(header, name, UiText(82));
+        button->setIconSize(QSize(kHeaderHeight - 8, kHeaderHeight - 8));
+        row->addWidget(button);
+        return button;
+    };
+    QToolButton* plan = modeImage("Image8");
+    QToolButton* view3D = modeImage("Image6");
+    plan->setAccessibleName(UiText(145));
+    view3D->setAccessibleName(UiText(146));
+    connect(plan, &QToolButton::clicked, this, &MainWindow::SwitchToPlan);
+    connect(view3D, &QToolButton::clicked, this, &MainWindow::SwitchTo3D);
+    planImage_ = plan;
+    view3DImage_ = view3D;
+    row->addSpacing(24);
+    QToolButton* minimise = ImageButton(header, "MinimizeButtonPanel1", {});
+    minimise->setIcon(PictogramIcon(Pictogram::Minimise, true));
+    minimise->setAccessibleName("_");
+    connect(minimise, &QToolButton::clicked, this, &QWidget::showMinimized);
+    QToolButton* close = ImageButton(header, "CloseButtonPanel1", UiText(137));
+    close->setIcon(PictogramIcon(Pictogram::Close, true));
+    connect(close, &QToolButton::clicked, this, &QWidget::close);
+    row->addWidget(minimise);
+    row->addWidget(close);
+    minimiseImage_ = minimise;
+    closeImage_ = close;
+    return header;
+}
+
+QWidget* MainWindow::CreateLeftColumn() {
+    leftColumn_ = new QWidget(this);
+    leftColumn_->setObjectName("leftColumn");
+    leftColumn_->setFixedWidth(kLeftColumnWidth);
+    Fill(leftColumn_, kPanelGrey);
+    auto* column = new QVBoxLayout(leftColumn_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QToolButton* logo = ImageButton(leftColumn_, "LogoImage1", UiText(95));
+    logo->setIcon(QIcon(ProgramIcon(64)));
+    logo->setIconSize(QSize(56, 56));
+    logo->setText(UiText(0));
+    logo->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QFont logoFont = logo->font();
+    logoFont.setBold(true);
+    logoFont.setPointSizeF(logoFont.pointSizeF() * 1.3);
+    logo->setFont(logoFont);
+    QPalette logoPalette = logo->palette();
+    logoPalette.setColor(QPalette::ButtonText, Qt::white);
+    logo->setPalette(logoPalette);
+    logo->setMinimumHeight(72);
+    logo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(logo, &QToolButton::clicked, this, &MainWindow::OpenPartnerPage);
+    column->addWidget(logo);
+
+    elementsColumn_ = new QWidget(leftColumn_);
+    elementsColumn_->setObjectName("Panel7");
+    auto* elements = new QVBoxLayout(elementsColumn_);
+    elements->setContentsMargins(4, 0, 4, 4);
+    auto* heading = new QLabel("MEBLE", elementsColumn_);
+    heading->setObjectName("elementsHeading");
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    elements->addWidget(heading);
+    elementsTree_ = new ElementsTree(elementsColumn_);
+    elementsTree_->setObjectName("ElementsTree1");
+    elements->addWidget(elementsTree_, 1);
+    column->addWidget(elementsColumn_, 1);
+
+    infoPanel_ = new QWidget(leftColumn_);
+    infoPanel_->setObjectName("InfoPanel1");
+    auto* info = new QVBoxLayout(infoPanel_);
+    info->setContentsMargins(4, 4, 4, 4);
+    elementInfo_ = new QPlainTextEdit(infoPanel_);
+    elementInfo_->setObjectName("Memo1");
+    elementInfo_->setReadOnly(true);
+    elementInfo_->setAccessibleName(UiText(84));
+    elementInfo_->setMaximumHeight(180);
+    info->addWidget(elementInfo_);
+    column->addWidget(infoPanel_);
+    return leftColumn_;
+}
+
+QWidget* MainWindow::CreateDrawingArea() {
+    drawingArea_ = new QWidget(this);
+    drawingArea_->setObjectName("drawingArea");
+    Fill(drawingArea_, Qt::white);
+    auto* layout = new QVBoxLayout(drawingArea_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    drawingPages_ = new QStackedWidget(drawingArea_);
+    layout->addWidget(drawingPages_);
+
+    // The plan with its rulers above and to the left.
+    planPage_ = new QWidget(drawingPages_);
+    auto* grid = new QGridLayout(planPage_);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    rulerTop_ = MakeRuler(planPage_, TRulerOrientation::TicksFromTop);
+    rulerTop_->setFixedHeight(kRulerThickness);
+    rulerLeft_ = MakeRuler(planPage_, TRulerOrientation::TicksFromLeft);
+    rulerLeft_->setFixedWidth(kRulerThickness);
+    auto* corner = new QWidget(planPage_);
+    corner->setFixedSize(kRulerThickness, kRulerThickness);
+    Fill(corner, Qt::white);
+    plan_ = new PlanWidget(*design_, *controller_, planPage_);
+    plan_->setObjectName("plan");
+    plan_->setToolTip(UiText(8) + "\n" + UiText(9));
+    plan_->onPlanRedrawn = [this] { UpdateRulers(); };
+    grid->addWidget(corner, 0, 0);
+    grid->addWidget(rulerTop_, 0, 1);
+    grid->addWidget(rulerLeft_, 1, 0);
+    grid->addWidget(plan_, 1, 1);
+    drawingPages_->addWidget(planPage_);
+
+    if (View3DWidget::CanShow()) {
+        view3D_ = new View3DWidget(drawingPages_);
+        view3D_->setObjectName("view3D");
+        view3D_->onViewCreated = [this](TMyOpenGL& view) {
+            design_->AttachView(&view);
+            view.SetMirrorFloor(Action("MirroOnTheFloorMode")->isChecked());
+            if (design_->HasRoom()) Build3D(true);
+            // The view comes to life with the first switch to 3D mode.
+            if (mode_ == Mode::View3D) ListenToViewSelection();
+        };
+        view3DPage_ = view3D_;
+    } else {
+        // Where OpenGL widgets cannot live the 3D page stays empty.
+        view3DPage_ = new QWidget(drawingPages_);
+        Fill(view3DPage_, Qt::black);
+    }
+    drawingPages_->addWidget(view3DPage_);
+    return drawingArea_;
+}
+
+QWidget* MainWindow::CreateToolbar() {
+    auto* toolbar = new QWidget(this);
+    toolbar_ = toolbar;
+    toolbar->setObjectName("toolbar");
+    Fill(toolbar, QColor(0xEF, 0xEF, 0xEF));
+    auto* column = new QVBoxLayout(toolbar);
+    column->setContentsMargins(2, 4, 2, 4);
+    column->setSpacing(4);
+    for (int i = 0; i < kToolbarButtons; ++i) {
+        auto* button = new QToolButton(toolbar);
+        button->setObjectName(QString("SpeedButton%1").arg(i + 1));
+        button->setIconSize(QSize(32, 32));
+        button->setAutoRaise(true);
+        toolbarButtons_[static_cast<std::size_t>(i)] = button;
+        column->addWidget(button);
+    }
+    column->addStretch(1);
+    return toolbar;
+}
+
+QWidget* MainWindow::CreateFoot() {
+    auto* foot = new ClickableStrip(this);
+    foot->setObjectName("FootPanel1");
+    foot->setFixedHeight(26);
+    Fill(foot, kFootColour);
+    foot->setCursor(Qt::PointingHandCursor);
+    foot->clicked = [this] { AboutCommand(); };
+    auto* row = new QHBoxLayout(foot);
+    row->setContentsMargins(8, 2, 8, 2);
+    onlineStatus_ = new QLabel(foot);
+    onlineStatus_->setObjectName("OnlineStatusLabel1");
+    downloadMeter_ = new QLabel(foot);
+    downloadMeter_->setObjectName("DownloadMeterLabel1");
+    downloadProgress_ = new QProgressBar(foot);
+    downloadProgress_->setObjectName("DownloadProgressBar1");
+    downloadProgress_->setMaximumWidth(200);
+    downloadProgress_->setTextVisible(false);
+    downloadProgress_->hide();
+    auto* copyright = new QLabel(UiText(70), foot);
+    row->addWidget(onlineStatus_);
+    row->addStretch(1);
+    row->addWidget(downloadMeter_);
+    row->addWidget(downloadProgress_);
+    row->addSpacing(16);
+    row->addWidget(copyright);
+    return foot;
+}
+
+void MainWindow::CreateMenus() {
+    auto add = [this](QMenu* menu, std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            if (*name == '-')
+                menu->addSeparator();
+            else if (QAction* action = Action(name))
+                menu->addAction(action);
+        }
+    };
+    add(menuBar()->addMenu(UiText(139)), {"NewRoom", "LoadProject1", "SaveProject1", "-", "Save2DBitmap",
+                                          "SaveGLBitmap", "-", "Raport1", "-", "Quit"});
+    add(menuBar()->addMenu(UiText(140)),
+        {"Undo", "Redo", "-", "DeleteElement", "SelectedUp", "SelectedDown", "-", "KafleProperties1",
+         "SelectedTile3DLayerDelete1", "-", "SetCollisionMode", "IgnoreProjectDBVersion1"});
+    add(menuBar()->addMenu(UiText(141)),
+        {"PlanMode", "View3DMode", "-", "ZoomGLIn", "ZoomGLOut", "MirroOnTheFloorMode", "ReflectionUp1",
+         "ReflectionDown1", "-", "TrackLinesState1", "WallLengths"});
+    add(menuBar()->addMenu(UiText(41)), {"Info3D", "RenderInfo1", "-", "About"});
+}
+
+// ---- modes ----
+
+void MainWindow::AssignToolbar(Mode mode) {
+    static constexpr std::array<const char*, kToolbarButtons> kPlan = {
+        "NewRoom",      "DeleteElement", "SetCollisionMode", "Raport1",
+        "LoadProject1", "SaveProject1",  "Save2DBitmap"};
+    static constexpr std::array<const char*, kToolbarButtons> k3D = {
+        "ZoomGLIn", "ZoomGLOut", "SaveGLBitmap", "Info3D", "KafleProperties1", "SelectedUp", "SelectedDown"};
+    const auto& names = mode == Mode::Plan ? kPlan : k3D;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        QToolButton* button = toolbarButtons_[i];
+        // The glyph goes first so that the button takes the new command's picture; the command
+        // of the other mode goes too, or the button would offer both as a menu.
+        button->setIcon(QIcon());
+        for (QAction* previous : button->actions())
+            button->removeAction(previous);
+        QAction* action = Action(names[i]);
+        button->setDefaultAction(action);
+        button->setToolTip(action->toolTip());
+        button->setAccessibleName(action->toolTip());
+        button->setVisible(action->isVisible());
+        disconnect(action, &QAction::changed, button, nullptr);
+        connect(action, &QAction::changed, button, [button, action] {
+            if (button->defaultAction() == action) button->setVisible(action->isVisible());
+        });
+    }
+    UpdateCollisionImage();
+}
+
+void MainWindow::ShowMode(Mode mode) {
+    planImage_->setIcon(QIcon(ModeImage(Pictogram::PlanMode, mode == Mode::Plan, 64)));
+    view3DImage_->setIcon(QIcon(ModeImage(Pictogram::View3DMode, mode == Mode::View3D, 64)));
+    Action("PlanMode")->setEnabled(mode != Mode::Plan);
+    Action("View3DMode")->setEnabled(mode != Mode::View3D);
+}
+
+void MainWindow::ShowPlanCommands() {
+    for (const char* name : {"SelectedUp", "SelectedDown", "KafleProperties1", "SaveGLBitmap"})
+        Action(name)->setVisible(false);
+    Action("ReflectionUp1")->setEnabled(false);
+    Action("ReflectionDown1")->setEnabled(false);
+    Action("SelectedTile3DLayerDelete1")->setEnabled(false);
+    for (const char* name : {"DeleteElement", "LoadProject1", "SaveProject1", "Save2DBitmap"})
+        Action(name)->setEnabled(true);
+    Action("Raport1")->setVisible(true);
+    AssignToolbar(Mode::Plan);
+}
+
+void MainWindow::SwitchTo3D() {
+    if (mode_ == Mode::View3D) return;
+    mode_ = Mode::View3D;
+    ShowMode(mode_);
+    elementsColumn_->hide();
+    ShowElementInfo(nullptr);
+    Action("ReflectionUp1")->setEnabled(true);
+    Action("ReflectionDown1")->setEnabled(true);
+    Ui().SetStatusText({});
+    controller_->Select({});
+    AssignToolbar(Mode::View3D);
+    Action("Raport1")->setVisible(false);
+    for (const char* name : {"DeleteElement", "LoadProject1", "SaveProject1", "Save2DBitmap"})
+        Action(name)->setEnabled(false);
+    Action("SelectedTile3DLayerDelete1")->setEnabled(true);
+    for (const char* name : {"ZoomGLIn", "ZoomGLOut", "SaveGLBitmap"})
+        Action(name)->setVisible(true);
+    for (const char* name : {"KafleProperties1", "SelectedUp", "SelectedDown"})
+        Action(name)->setVisible(false);
+    if (design_->View()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        Build3D();
+        QApplication::restoreOverrideCursor();
+        ListenToViewSelection();
+    }
+    drawingPages_->setCurrentWidget(view3DPage_);
+    catalogue_->Show3DMode();
+    qApp->installEventFilter(this);
+    keysInstalled_ = true;
+    UpdateCommands();
+}
+
+void MainWindow::SwitchToPlan() {
+    if (mode_ == Mode::Plan) return;
+    mode_ = Mode::Plan;
+    ShowMode(mode_);
+    qApp->removeEventFilter(this);
+    keysInstalled_ = false;
+    if (TMyOpenGL* view = design_->View()) {
+        view->onSelect = nullptr;
+        view->InvalidateLists();
+    }
+    drawingPages_->setCurrentWidget(planPage_);
+    plan_->EnsureSurface();
+    plan_->RedrawPlan();
+    ShowPlanCommands();
+    catalogue_->ShowPlanMode();
+    elementsColumn_->show();
+    const int number = SelectedElementNumber();
+    TElementEx* element = number >= 0 ? design_->Element(number) : nullptr;
+    ShowElementInfo(element ? element->BaseData() : nullptr);
+    UpdateCommands();
+}
+
+void MainWindow::ListenToViewSelection() {
+    design_->View()->onSelect = [this](int, int) { ShowSelection(controller_->SelectionOfView()); };
+}
+
+void MainWindow::ShowSelection(const SurfaceRef& selection) {
+    for (const char* name : {"SelectedUp", "SelectedDown", "KafleProperties1"})
+        Action(name)->setVisible(false);
+    const bool element =
+        selection.kind == SurfaceKind::Element || selection.kind == SurfaceKind::ElementLayer;
+    if (design_->Selection() != selection) controller_->Select(selection);
+    if (element) {
+        Action("SelectedUp")->setVisible(true);
+        Action("SelectedDown")->setVisible(true);
+    }
+    bool tileSettings = selection.kind == SurfaceKind::WallBand;
+    if (selection.kind == SurfaceKind::Floor) {
+        TTileSettings settings;
+        tileSettings = controller_->TileSettingsOf(selection, settings) && settings.groutShown;
+    }
+    Action("KafleProperties1")->setVisible(tileSettings);
+    catalogue_->ShowSelection(selection);
+    TElementEx* chosen = element ? design_->Element(selection.element) : nullptr;
+    ShowElementInfo(chosen ? chosen->BaseData() : nullptr);
+}
+
+void MainWindow::ShowElementInfo(const TElementDaneBazowe* element) {
+    if (!element) {
+        elementInfo_->clear();
+        return;
+    }
+    infoPanel_->show();
+    QString text = QString::fromStdString(element->name);
+    if (element->price > 0) text += "\n" + UiText(15) + ": " + PriceText(element->price);
+    text += "\n\n" + QString::fromStdString(element->description);
+    elementInfo_->setPlainText(text);
+}
+
+// The keys of 3D mode, while the window (not a dialog over it) has the keyboard.
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyRelease || mode_ != Mode::View3D || QApplication::activeModalWidget() ||
+        QApplication::activeWindow() != this || !watched->isWidgetType())
+        return QMainWindow::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->isAutoRepeat()) return QMainWindow::eventFilter(watched, event);
+    switch (key->key()) {
+        case Qt::Key_Escape:
+            controller_->Select({});
+            if (TMyOpenGL* view = design_->View()) view->Redraw();
+            ShowSelection({});
+            return true;
+        case Qt::Key_Space:
+            if (QAction* details = catalogue_->TilePropertiesAction(); details->isEnabled()) {
+                details->trigger();
+                return true;
+            }
+            break;
+        case Qt::Key_Delete:
+            Action("SelectedTile3DLayerDelete1")->trigger();
+            return true;
+        default:
+            break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- what the design reports ----
+
 void MainWindow::RoomChanged() {
     UpdateRulers();
+    plan_->update();
 }
 
 void MainWindow::PlanTransformChanged() {
@@ -93,7 +658,54 @@ void MainWindow::PlanTransformChanged() {
 }
 
 void MainWindow::ElementsChanged() {
-    if (plan_) plan_->update();
+    plan_->update();
+}
+
+// On the plan the element info follows the selected element.
+void MainWindow::SelectionChanged() {
+    if (mode_ != Mode::Plan) return;
+    const int number = SelectedElementNumber();
+    if (TElementEx* element = number >= 0 ? design_->Element(number) : nullptr)
+        ShowElementInfo(element->BaseData());
+}
+
+void MainWindow::TilesChanged() {
+    if (mode_ == Mode::View3D) ShowSelection(design_->Selection());
+}
+
+void MainWindow::UnsavedChanged(bool) {
+    UpdateTitle();
+}
+
+void MainWindow::UndoChanged(bool canUndo, bool canRedo) {
+    Action("Undo")->setEnabled(canUndo && !transferring_);
+    Action("Redo")->setEnabled(canRedo && !transferring_);
+}
+
+void MainWindow::UpdateTitle() {
+    const std::string& file = design_->FileName();
+    if (file.empty())
+        setWindowTitle(UiText(0) + "[*]");
+    else
+        setWindowTitle(QFileInfo(QString::fromStdString(file)).fileName() + "[*] – " + UiText(0));
+    setWindowModified(design_->Unsaved());
+}
+
+void MainWindow::UpdateCommands() {
+    UndoChanged(design_->CanUndo(), design_->CanRedo());
+    Action("SetCollisionMode")->setChecked(design_->CollisionControl());
+    Action("TrackLinesState1")->setChecked(design_->TrackLines());
+    const bool plan = mode_ == Mode::Plan;
+    for (const char* name : {"NewRoom", "LoadProject1", "IgnoreProjectDBVersion1"})
+        Action(name)->setEnabled(!transferring_ && (plan || std::string_view(name) == "NewRoom"));
+    Action("SaveProject1")->setEnabled(plan && !transferring_);
+    UpdateCollisionImage();
+}
+
+void MainWindow::UpdateCollisionImage() {
+    QAction* collision = Action("SetCollisionMode");
+    collision->setIcon(
+        PictogramIcon(design_->CollisionControl() ? Pictogram::CollisionOn : Pictogram::CollisionOff));
 }
 
 void MainWindow::UpdateRulers() {
@@ -107,20 +719,207 @@ void MainWindow::UpdateRulers() {
     }
 }
 
-void MainWindow::Build3D() {
+void MainWindow::Build3D(bool centreCamera) {
     if (!design_->View()) return;
-    controller_->Build3D(true);
+    controller_->Build3D(centreCamera);
+    design_->View()->InvalidateLists();
+    design_->View()->Redraw();
 }
 
+void MainWindow::Redraw3D(bool rebuildLists) {
+    TMyOpenGL* view = design_->View();
+    if (!view) return;
+    if (rebuildLists) view->InvalidateLists();
+    view->Redraw();
+}
+
+// After a change that may touch anything: the plan, and the 3D view when it shows.
+void MainWindow::RefreshAfterChange() {
+    plan_->RedrawPlan();
+    if (mode_ == Mode::View3D) Build3D();
+    UpdateTitle();
+    UpdateCommands();
+}
+
+int MainWindow::SelectedElementNumber() const {
+    const SurfaceRef& selection = design_->Selection();
+    if (selection.kind == SurfaceKind::Element || selection.kind == SurfaceKind::ElementLayer)
+        return selection.element;
+    return -1;
+}
+
+// ---- the foot strip ----
+
+void MainWindow::SetOnlineStatus(const QString& text) {
+    onlineStatus_->setText(text);
+}
+
+void MainWindow::SetMeterText(const QString& text) {
+    downloadMeter_->setText(text);
+}
+
+void MainWindow::SetDownloadProgress(long long position, long long maximum) {
+    if (maximum <= 0) {
+        downloadProgress_->hide();
+        return;
+    }
+    // The bar counts in thousandths so that large files fit its int range.
+    downloadProgress_->setRange(0, 1000);
+    downloadProgress_->setValue(static_cast<int>(std::min(position, maximum) * 1000 / maximum));
+    downloadProgress_->show();
+}
+
+// A transfer runs inside the command that started it while events go on being handled: until it
+// ends, nothing may change or replace the design, its catalogue or the window around them.
+void MainWindow::SetTransferring(bool transferring) {
+    static constexpr std::array kChangingCommands = {"NewRoom",
+                                                     "DeleteElement",
+                                                     "SelectedUp",
+                                                     "SelectedDown",
+                                                     "KafleProperties1",
+                                                     "SaveProject1",
+                                                     "LoadProject1",
+                                                     "Undo",
+                                                     "Redo",
+                                                     "SelectedTile3DLayerDelete1",
+                                                     "IgnoreProjectDBVersion1",
+                                                     "ReflectionUp1",
+                                                     "ReflectionDown1",
+                                                     "Quit"};
+    if (transferring == transferring_) return;
+    transferring_ = transferring;
+    if (transferring) {
+        heldBack_.clear();
+        for (const char* name : kChangingCommands)
+            if (QAction* action = Action(name); action->isEnabled()) {
+                heldBack_.push_back(action);
+                action->setEnabled(false);
+            }
+    } else {
+        for (QAction* action : heldBack_)
+            action->setEnabled(true);
+        heldBack_.clear();
+        UpdateCommands();
+    }
+    for (QWidget* part : std::initializer_list<QWidget*>{leftColumn_, drawingArea_, catalogueArea_, toolbar_,
+                                                         planImage_, view3DImage_})
+        part->setEnabled(!transferring);
+}
+
+// ---- files and questions ----
+
+QString MainWindow::ChooseFile(const QString& title, const QString& filter, bool save,
+                               const QString& suggested) {
+    if (chooseFile) return chooseFile(title, filter, save, suggested);
+    return save ? QFileDialog::getSaveFileName(this, title, suggested, filter)
+                : QFileDialog::getOpenFileName(this, title, suggested, filter);
+}
+
+bool MainWindow::KeepUnsavedChanges() {
+    if (!design_->Unsaved() || !design_->HasRoom()) return true;
+    int answer = QMessageBox::Cancel;
+    if (askUnsaved) {
+        answer = askUnsaved();
+    } else {
+        QMessageBox box(QMessageBox::Question, UiText(12), UiText(155), QMessageBox::NoButton, this);
+        box.setObjectName("unsavedQuestion");
+        QPushButton* save = box.addButton(UiText(156), QMessageBox::AcceptRole);
+        QPushButton* discard = box.addButton(UiText(157), QMessageBox::DestructiveRole);
+        QPushButton* cancel = box.addButton(UiText(7), QMessageBox::RejectRole);
+        box.setDefaultButton(save);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == save) answer = QMessageBox::Save;
+        if (box.clickedButton() == discard) answer = QMessageBox::Discard;
+    }
+    if (answer == QMessageBox::Save) return SaveProjectWithDialog();
+    return answer == QMessageBox::Discard;
+}
+
+bool MainWindow::ConfirmClose() {
+    // Unsaved changes are the question then; a user who answered it wants to go.
+    if (design_->Unsaved() && design_->HasRoom()) return KeepUnsavedChanges();
+    return Ui().ShowMessage(Text(11), Text(12), MessageIcon::Question, MessageButtons::YesNo) ==
+           MessageResult::Yes;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (transferring_) {
+        event->ignore();
+        return;
+    }
+    if (closeConfirmed_ || ConfirmClose()) {
+        closeConfirmed_ = true;
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::OpenPartnerPage() {
+    const QUrl url(QString::fromStdString(ReadSetting("ui", "partnerPage", kDefaultPartnerPage)));
+    if (openUrl)
+        openUrl(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+// ---- rooms and projects ----
+
 bool MainWindow::UseElementsCatalogue(TParametryBaz* entry) {
-    return controller_->UseElementsCatalogue(entry).Succeeded();
+    const bool used = controller_->UseElementsCatalogue(entry).Succeeded();
+    catalogue_->Clear();
+    ShowElementInfo(nullptr);
+    const TElemBase* catalogue = design_->ElementsCatalogue();
+    elementsTree_->FillGroupsTree(catalogue ? catalogue->Groups() : std::vector<TGroupItem>{});
+    return used;
+}
+
+void MainWindow::TilesLoaded() {
+    catalogue_->TilesLoaded();
+    if (mode_ == Mode::View3D) catalogue_->Show3DMode();
 }
 
 bool MainWindow::NewRoom(int shape, const std::array<int, 5>& centimetres) {
     plan_->EnsureSurface();
     if (!controller_->NewRoom(shape, centimetres).Succeeded()) return false;
+    ShowElementInfo(nullptr);
     plan_->RedrawPlan();
-    if (design_->View()) Build3D();
+    if (design_->View()) Build3D(true);
+    UpdateTitle();
+    UpdateCommands();
+    return true;
+}
+
+bool MainWindow::RunNewRoom(bool firstRoom) {
+    TWallsEditor1 editor(this);
+    TListaBaz* databases = design_->Services().databases;
+    TParametryBaz* current = databases ? databases->ActiveEntry() : nullptr;
+    editor.chosenDatabase = current;
+    std::vector<RoomEditorDatabase> list;
+    for (int i = 0; databases && i < databases->Count(); ++i) {
+        TParametryBaz* entry = databases->EntryAt(i);
+        list.push_back({entry->displayName, entry, entry == current});
+    }
+    editor.SetDatabases(list);
+    if (firstRoom) editor.SetFirstRoom();
+    if (runRoomEditor)
+        runRoomEditor(editor);
+    else
+        editor.exec();
+    if (editor.Cancelled()) return false;
+    NewRoom(editor.Shape(), editor.Entries());
+    TParametryBaz* chosen = editor.chosenDatabase;
+    if (chosen && (chosen != current || !chosen->IsLoaded() || !design_->ElementsCatalogue())) {
+        if (useDatabase)
+            useDatabase(chosen);
+        else
+            UseElementsCatalogue(chosen);
+    }
     return true;
 }
 
@@ -134,10 +933,34 @@ int MainWindow::OpenProject(const std::string& path) {
     if (!loaded.Succeeded() && loaded.value != DesignController::kLoadOtherCatalogue)
         Ui().ShowMessage(loaded.reason, Text(12), MessageIcon::Error, MessageButtons::Ok);
     const int code = loaded.value;
-    if (code < 0) return code;
+    if (!loaded.Succeeded()) return code < 0 ? code : -1;
+    ShowElementInfo(nullptr);
     plan_->RedrawPlan();
-    if (design_->View()) Build3D();
+    if (design_->View()) Build3D(true);
+    if (mode_ == Mode::View3D) ShowSelection({});
+    UpdateTitle();
+    UpdateCommands();
     return code;
+}
+
+bool MainWindow::SaveProject(const std::string& path) {
+    const QString file = WithExtension(QString::fromStdString(path), ".npf");
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    const OperationResult saved = controller_->SaveProject(file.toStdString());
+    if (saved.Succeeded())
+        Ui().ShowMessage(Text(18), Text(12), MessageIcon::Information, MessageButtons::Ok);
+    else
+        Ui().ShowMessage(Text(19), Text(12), MessageIcon::Error, MessageButtons::Ok);
+    plan_->update();
+    UpdateTitle();
+    return saved.Succeeded();
+}
+
+bool MainWindow::SaveProjectWithDialog() {
+    const QString path =
+        ChooseFile(UiText(17), UiText(16) + " (*.npf)", true, QString::fromStdString(design_->FileName()));
+    if (path.isEmpty()) return false;
+    return SaveProject(path.toStdString());
 }
 
 void MainWindow::ShowSampleDesign(TParametryBaz* entry) {
@@ -157,7 +980,8 @@ void MainWindow::ShowSampleDesign(TParametryBaz* entry) {
     }
     controller_->ForgetHistory();
     plan_->RedrawPlan();
-    if (design_->View()) Build3D();
+    if (design_->View()) Build3D(true);
+    UpdateTitle();
 }
 
 }  // namespace ardelio

@@ -62,6 +62,16 @@ RoomPoint Design::RoomExtent() const {
     return {walls->MaxX(), walls->MaxY()};
 }
 
+std::vector<WallLine> Design::WallLines() const {
+    std::vector<WallLine> lines;
+    if (!HasRoom()) return lines;
+    TWalls* walls = const_cast<TObjectsManager&>(*scene_).Walls();
+    for (const auto& segment : walls->segments)
+        lines.push_back(
+            {{segment->start.x, segment->start.y}, {segment->end.x, segment->end.y}, segment->Length()});
+    return lines;
+}
+
 PlanTransform Design::Plan() const {
     PlanTransform plan;
     plan.scale = scene_->planScale;
@@ -107,6 +117,18 @@ TElemBase* Design::ElementsCatalogue() const {
 
 float Design::ReflectionFactor() const {
     return scene_->ReflectionFactor();
+}
+
+bool Design::CollisionControl() const {
+    return scene_->collisionControl;
+}
+
+bool Design::TrackLines() const {
+    return scene_->trackLines;
+}
+
+bool Design::IgnoresCatalogueVersion() const {
+    return scene_->ignoreDatabaseVersion;
 }
 
 // ---- Numbering ----

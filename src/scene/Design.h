@@ -74,6 +74,13 @@ struct TTileSettings {
     Colour groutColour = colours::White;
 };
 
+// A wall's inner line in room millimetres, and its length.
+struct WallLine {
+    RoomPoint from;
+    RoomPoint to;
+    double length = 0;
+};
+
 // Where the room lies on the plan, in plan pixels along one axis.
 struct PlanSpan {
     float from = 0;
@@ -135,6 +142,8 @@ public:
     // Largest x and y of the room's wall points (0 without a room).
     RoomPoint RoomExtent() const;
     PlanTransform Plan() const;
+    // The inner lines of the walls, in the walls' order.
+    std::vector<WallLine> WallLines() const;
     // The room's extent on the plan surface along x and y (what the rulers show).
     PlanSpan PlanSpanX() const;
     PlanSpan PlanSpanY() const;
@@ -147,6 +156,11 @@ public:
     bool ElementPosition(int number, RoomPoint& at) const;
     const SurfaceRef& Selection() const { return selection_; }
     float ReflectionFactor() const;
+    // Whether placed elements are kept from colliding, and whether the plan draws guide lines.
+    bool CollisionControl() const;
+    bool TrackLines() const;
+    // Whether loads ignore the elements catalogue a project was made with.
+    bool IgnoresCatalogueVersion() const;
     // The elements catalogue new elements come from (to read it: groups, elements, pictures).
     TElemBase* ElementsCatalogue() const;
     // The project file the design was loaded from or saved to ("" for a new one).

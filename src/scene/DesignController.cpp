@@ -821,6 +821,40 @@ OperationResult DesignController::SetReflectionFactor(float factor) {
     return FinishSnapshot(std::move(before), numbering, 0);
 }
 
+OperationResult DesignController::StepReflection(bool up) {
+    constexpr float kStep = 0.02f, kLowest = 0.84f, kHighest = 0.99f;
+    float factor = design_.ReflectionFactor();
+    bool mirror = false;
+    if (up) {
+        factor -= kStep;
+        if (factor < kLowest) factor = kLowest;
+        mirror = factor < 1.0f;
+    } else {
+        factor += kStep;
+        if (factor > 1.0f) factor = kHighest;
+        mirror = factor == kHighest;
+    }
+    // Past 1 the factor is no mirror's; a step that gets there is refused rather than saved.
+    OperationResult set = SetReflectionFactor(std::min(factor, 1.0f));
+    if (!set.Succeeded()) return set;
+    return OperationResult::Done(mirror ? 1 : 0);
+}
+
+void DesignController::SetCollisionControl(bool on) {
+    TObjectsManager& scene = design_.Scene();
+    scene.collisionControl = on;
+    scene.collisionChecksActive = on;
+}
+
+void DesignController::SetTrackLines(bool on) {
+    design_.Scene().trackLines = on;
+    RedrawPlan();
+}
+
+void DesignController::SetIgnoreCatalogueVersion(bool on) {
+    design_.Scene().ignoreDatabaseVersion = on;
+}
+
 // ---- Files and pictures ----
 
 static_assert(DesignController::kLoadOtherCatalogue == kProjectOtherCatalogue);
@@ -829,7 +863,7 @@ OperationResult DesignController::LoadProject(const std::string& path, bool igno
     TObjectsManager& scene = design_.Scene();
     drag_.reset();
     const bool ignore = scene.ignoreDatabaseVersion;
-    scene.ignoreDatabaseVersion = ignoreCatalogueVersion;
+    scene.ignoreDatabaseVersion = ignoreCatalogueVersion || ignore;
     const int code = LoadProjectFile(scene, path);
     scene.ignoreDatabaseVersion = ignore;
     if (code < 0) {

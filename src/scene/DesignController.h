@@ -141,6 +141,16 @@ public:
     OperationResult ApplyTileSettings(const SurfaceRef& surface, const TTileSettings& settings);
     // The floor mirror's factor, 0 to 1.
     OperationResult SetReflectionFactor(float factor);
+    // One step of the factor in single precision: up takes 0.02 off (never below 0.84), down
+    // adds 0.02 (0.99 once past 1). The value is 1 when the view's mirror is to be switched on.
+    OperationResult StepReflection(bool up);
+
+    // ---- Settings of the session (not part of the design, no undo step) ----
+
+    void SetCollisionControl(bool on);
+    // Guide lines of the selected element on the plan; the plan is drawn again.
+    void SetTrackLines(bool on);
+    void SetIgnoreCatalogueVersion(bool on);
 
     // ---- Files and pictures ----
 

@@ -19,7 +19,9 @@ TEST(TextTable, TextsByNumber) {
         {12, "UWAGA"},
         {45, "PŁYTKI"},
         {138, "Czy na pewno ma zostać załadowany?"},
-        {139, "No translation"},
+        {139, "Plik"},
+        {166, "Nie można zapisać obrazu !"},
+        {167, "No translation"},
         {-1, "No translation"},
         {INT_MAX, "No translation"},
         {INT_MIN, "No translation"},
@@ -30,7 +32,7 @@ TEST(TextTable, TextsByNumber) {
 
 // Every text exists, is UTF-8 and survives the trip through Windows-1250 that files take.
 TEST(TextTable, EveryTextFitsWindows1250) {
-    for (int n = 0; n <= 138; ++n) {
+    for (int n = 0; n <= 166; ++n) {
         const std::string text = Text(n);
         EXPECT_NE(text, "No translation") << n;
         EXPECT_TRUE(IsValidUtf8(text)) << n;

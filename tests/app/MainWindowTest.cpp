@@ -34,9 +34,11 @@ private:
 
 TEST(MainWindow, TitleIsTextZeroAndTheDrawingAreaFillsIt) {
     MainWindow window;
-    EXPECT_EQ(window.windowTitle().toStdString(), Text(0));
+    // Qt shows "[*]" as the mark of unsaved changes, and nothing while there are none.
+    EXPECT_EQ(window.windowTitle().toStdString(), Text(0) + "[*]");
+    EXPECT_FALSE(window.isWindowModified());
     ASSERT_NE(window.DrawingArea(), nullptr);
-    EXPECT_EQ(window.centralWidget(), window.DrawingArea());
+    EXPECT_TRUE(window.centralWidget()->isAncestorOf(window.DrawingArea()));
     EXPECT_EQ(window.DrawingArea()->objectName(), "drawingArea");
     window.show();
     QApplication::processEvents();

@@ -34,9 +34,11 @@ const fs::path& SourceRoot() {
 
 // The window reaches a design only through the design, its controller and the view seams; it reads
 // the catalogues, the bill and the network's state, and never a room, tiling or scene internal.
-constexpr std::array<std::string_view, 7> kAppSeams = {"scene/Design.h",
+constexpr std::array<std::string_view, 9> kAppSeams = {"scene/Design.h",
                                                        "scene/DesignController.h",
                                                        "scene/RoomDraft.h",
+                                                       "scene/CatalogueOffer.h",
+                                                       "scene/PlanPlacement.h",
                                                        "view3d/GLContext.h",
                                                        "view3d/MyOpenGL.h",
                                                        "plan2d/DDX.h",

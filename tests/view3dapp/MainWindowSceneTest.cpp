@@ -24,6 +24,7 @@ TEST(MainWindowScene, TheDesignIsBuiltInTheView) {
     if (!View3DWidget::CanShow()) GTEST_SKIP() << "no OpenGL widgets here";
     MainWindow window;
     window.show();
+    window.SwitchTo3D();
     for (int i = 0; i < 100 && !(window.View3D() && window.View3D()->View()); ++i)
         WaitFor(20);
     ASSERT_TRUE(window.View3D() && window.View3D()->View()) << "the widget got no OpenGL context";

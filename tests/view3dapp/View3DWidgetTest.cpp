@@ -44,8 +44,10 @@ void Send(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button,
 }
 
 // Shows the window with the default room (an empty catalogue) and waits until the view has drawn.
+// The window in 3D mode, where the view lives.
 View3DWidget* ShownView(MainWindow& window) {
     window.show();
+    window.SwitchTo3D();
     View3DWidget* widget = window.View3D();
     if (!widget) return nullptr;
     for (int i = 0; i < 100 && !widget->View(); ++i)

@@ -1,5 +1,5 @@
 // Makes the README's pictures: the room editor as a new user first sees it, and the main window
-// with a project loaded, each saved as PNG.
+// with a project loaded in both its modes, each saved as PNG.
 // With --all, the small windows too.
 //   ardelio-screenshots --out DIR [--data DIR] [--project FILE.npf] [--all]
 
@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidgetItem>
 
 #include <cstdio>
 #include <string>
@@ -17,6 +18,8 @@
 #include "app/AboutDialog.h"
 #include "app/Application.h"
 #include "app/BigPreview.h"
+#include "app/CataloguePanel.h"
+#include "app/ElementsTree.h"
 #include "app/HelpDialog.h"
 #include "app/MainWindow.h"
 #include "app/PriceEditor.h"
@@ -27,6 +30,7 @@
 #include "catalogue/DatabaseList.h"
 #include "catalogue/SampleCatalogue.h"
 #include "platform/Paths.h"
+#include "room/Walls.h"
 
 using namespace ardelio;
 
@@ -141,8 +145,27 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot load %s\n", qPrintable(project));
         ok = false;
     }
+    objects.LoadTileCatalogue();
+    // A group of furniture chosen, as a user starts.
+    QTreeWidgetItem* group = window.GroupsTree()->topLevelItem(0);
+    if (group && group->childCount() > 0) {
+        group->setExpanded(true);
+        group = group->child(0);
+    }
+    if (group) {
+        window.GroupsTree()->setCurrentItem(group);
+        window.Catalogue()->ShowGroupElements(group->data(0, ElementsTree::kGroupRole).toInt());
+    }
     Settle();
     ok = Save(window, out + "/main-window.png") && ok;
+    // The same design in 3D mode, with a wall's painted band selected.
+    window.SwitchTo3D();
+    Settle();
+    window.ShowSelection({SurfaceKind::WallBand, -1, 1, std::string(kBandPainted)});
+    window.Catalogue()->SelectColoursPage();
+    Settle();
+    ok = Save(window, out + "/main-window-3d.png") && ok;
+    window.SwitchToPlan();
     if (all) ok = SaveSmallWindows(window, objects, out) && ok;
     return ok ? 0 : 1;
 }

@@ -1,0 +1,214 @@
+#include "app/CatalogueList.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include "platform/Bitmap.h"
+#include "scene/CatalogueOffer.h"
+
+namespace ardelio {
+
+QImage ToQImage(const Bitmap& bitmap) {
+    if (bitmap.IsEmpty()) return {};
+    const QImage view(bitmap.Bits(), bitmap.Width(), bitmap.Height(), static_cast<qsizetype>(bitmap.Stride()),
+                      QImage::Format_BGR888);
+    return view.convertToFormat(QImage::Format_RGB32);
+}
+
+// ---- PictureCache ----
+
+const QPixmap& PictureCache::Get(const void* object, const Loader& load) {
+    auto it = pictures_.find(object);
+    if (it == pictures_.end()) it = pictures_.insert(object, load ? load() : QPixmap());
+    return it.value();
+}
+
+// ---- CatalogueListModel ----
+
+int CatalogueListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(items_.size());
+}
+
+QVariant CatalogueListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const Item& item = items_[static_cast<std::size_t>(index.row())];
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+        case Qt::ToolTipRole:
+            return item.name;
+        case kObjectRole:
+            return QVariant::fromValue(reinterpret_cast<quintptr>(item.object));
+        default:
+            return {};
+    }
+}
+
+Qt::ItemFlags CatalogueListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
+void CatalogueListModel::SetItems(std::vector<Item> items) {
+    beginResetModel();
+    items_ = std::move(items);
+    endResetModel();
+}
+
+void* CatalogueListModel::ObjectAt(int row) const {
+    return row >= 0 && row < rowCount() ? items_[static_cast<std::size_t>(row)].object : nullptr;
+}
+
+// ---- CatalogueItemDelegate ----
+
+CatalogueItemDelegate::CatalogueItemDelegate(int columnWidth, bool twoLineNames, PictureOf picture,
+                                             QObject* parent)
+    : QStyledItemDelegate(parent),
+      columnWidth_(columnWidth),
+      twoLineNames_(twoLineNames),
+      picture_(std::move(picture)) {}
+
+QSize CatalogueItemDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return {columnWidth_, itemHeight_};
+}
+
+void CatalogueItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+    const QRect rect = option.rect;
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    painter->save();
+    painter->fillRect(rect, Qt::white);
+    const QString name = index.data(Qt::DisplayRole).toString();
+    const QFontMetrics metrics(option.font);
+    const int textHeight = metrics.height();
+    std::vector<std::string> lines{name.toStdString()};
+    if (twoLineNames_)
+        lines = BreakName(lines.front(), rect.width(), [&metrics](std::string_view text) {
+            return metrics.horizontalAdvance(
+                QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        });
+    const bool twoLines = lines.size() > 1;
+    const int stripHeight =
+        static_cast<int>(static_cast<int>(lines.size()) * textHeight + 6 * (twoLines ? 0.5 : 1.0));
+
+    const auto* object =
+        reinterpret_cast<void*>(index.data(CatalogueListModel::kObjectRole).value<quintptr>());
+    const QPixmap picture = picture_ && object ? picture_(const_cast<void*>(object)) : QPixmap();
+    if (!picture.isNull()) {
+        // Element previews are centred in the whole item, the small square pictures above the text.
+        const int area = twoLineNames_ ? rect.height() - textHeight - 6 : rect.height();
+        const int x = rect.left() + (rect.width() - picture.width()) / 2;
+        const int y = rect.top() + (area - picture.height()) / 2;
+        painter->drawPixmap(x, y, picture);
+    }
+    const QRect strip(rect.left(), rect.bottom() + 1 - stripHeight, rect.width(), stripHeight);
+    const QPalette& palette = option.palette;
+    painter->fillRect(strip, selected ? palette.color(QPalette::Highlight) : QColor(Qt::white));
+    painter->setPen(selected ? palette.color(QPalette::HighlightedText) : QColor(Qt::black));
+    painter->setFont(option.font);
+    // What still does not fit its column ends in an ellipsis (the tooltip has the whole name).
+    const auto line = [&](std::size_t i) {
+        return metrics.elidedText(QString::fromStdString(lines[i]), Qt::ElideRight, strip.width() - 4);
+    };
+    if (!twoLines) {
+        painter->drawText(QRect(strip.left(), strip.top() + 3, strip.width(), textHeight), Qt::AlignHCenter,
+                          line(0));
+    } else {
+        painter->drawText(QRect(strip.left(), strip.top() + 1, strip.width(), textHeight), Qt::AlignHCenter,
+                          line(0));
+        painter->drawText(QRect(strip.left(), strip.top() + textHeight + 3, strip.width(), textHeight),
+                          Qt::AlignHCenter, line(1));
+    }
+    if (option.state.testFlag(QStyle::State_HasFocus)) {
+        painter->setPen(QPen(palette.color(QPalette::Highlight), 1, Qt::DotLine));
+        painter->drawRect(rect.adjusted(0, 0, -1, -1));
+    }
+    painter->restore();
+}
+
+// ---- CatalogueListView ----
+
+CatalogueListView::CatalogueListView(int columnWidth, bool twoLineNames,
+                                     CatalogueItemDelegate::PictureOf picture, QWidget* parent)
+    : QListView(parent),
+      model_(new CatalogueListModel(this)),
+      delegate_(new CatalogueItemDelegate(columnWidth, twoLineNames, std::move(picture), this)) {
+    setModel(model_);
+    setItemDelegate(delegate_);
+    setFlow(QListView::LeftToRight);
+    setWrapping(false);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Base, Qt::white);
+    setPalette(white);
+    QFont font(QStringLiteral("Arial"));
+    setFont(font);
+    UpdateItemHeight();
+}
+
+void CatalogueListView::UpdateItemHeight() {
+    const int height = std::max(1, viewport()->height() - 1);
+    if (delegate_->sizeHint({}, {}).height() == height) return;
+    delegate_->SetItemHeight(height);
+    doItemsLayout();
+}
+
+bool CatalogueListView::viewportEvent(QEvent* event) {
+    const bool handled = QListView::viewportEvent(event);
+    // The sideways scroll bar takes its height off the items.
+    if (event->type() == QEvent::Resize) UpdateItemHeight();
+    return handled;
+}
+
+void CatalogueListView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    UpdateItemHeight();
+}
+
+int CatalogueListView::RowAt(QPoint viewportPoint) const {
+    const QModelIndex index = indexAt(viewportPoint);
+    return index.isValid() ? index.row() : -1;
+}
+
+int CatalogueListView::SelectedRow() const {
+    const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+    return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+void CatalogueListView::SelectRow(int row) {
+    if (row < 0 || row >= model_->rowCount()) {
+        clearSelection();
+        return;
+    }
+    const QModelIndex index = model_->index(row);
+    setCurrentIndex(index);
+    selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index);
+}
+
+void CatalogueListView::mousePressEvent(QMouseEvent* event) {
+    pressModifiers_ = event->modifiers();
+    pressRow_ = RowAt(event->position().toPoint());
+    QListView::mousePressEvent(event);
+}
+
+void CatalogueListView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && onSpace) {
+        onSpace();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void CatalogueListView::startDrag(Qt::DropActions) {
+    if (onStartDrag) onStartDrag(pressRow_);
+}
+
+}  // namespace ardelio

@@ -1,0 +1,218 @@
+// The handlers of the main window's commands.
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+
+#include "GlobalClasses/TextTable.h"
+#include "app/AboutDialog.h"
+#include "app/HelpDialog.h"
+#include "app/MainWindow.h"
+#include "app/PlanWidget.h"
+#include "app/UiSupport.h"
+#include "app/View3DWidget.h"
+#include "platform/Jpeg.h"
+#include "platform/UiHooks.h"
+#include "scene/DesignController.h"
+
+namespace ardelio {
+
+namespace {
+
+// The camera steps of the zoom commands.
+constexpr int kZoomStep = 5;
+
+QString JpegFilter() {
+    return UiText(13) + " (*.jpg)";
+}
+
+QString JpegPath(const QString& chosen) {
+    const QFileInfo info(chosen);
+    QString base = chosen;
+    if (!info.suffix().isEmpty()) base.chop(info.suffix().size() + 1);
+    return base + ".jpg";
+}
+
+void SayPictureNotSaved() {
+    Ui().ShowMessage(Text(166), Text(12), MessageIcon::Error, MessageButtons::Ok);
+}
+
+}  // namespace
+
+void MainWindow::NewRoomCommand() {
+    if (!KeepUnsavedChanges()) return;
+    RunNewRoom(false);
+}
+
+void MainWindow::CollisionModeCommand() {
+    controller_->SetCollisionControl(!design_->CollisionControl());
+    UpdateCommands();
+}
+
+void MainWindow::DeleteElementCommand() {
+    if (mode_ != Mode::Plan) return;
+    const int number = SelectedElementNumber();
+    if (number < 0) return;
+    if (controller_->DeleteElement(number).Succeeded()) {
+        ShowElementInfo(nullptr);
+        plan_->RedrawPlan();
+    }
+}
+
+void MainWindow::SaveGLBitmapCommand() {
+    JpegImage picture;
+    const OperationResult captured = controller_->Capture3D(picture, 100);
+    const QString chosen = ChooseFile(UiText(90), JpegFilter(), true);
+    if (!chosen.isEmpty()) {
+        if (!captured.Succeeded() || !picture.SaveToFile(JpegPath(chosen).toStdString()))
+            SayPictureNotSaved();
+    }
+    Redraw3D(true);
+}
+
+void MainWindow::MirrorCommand() {
+    if (TMyOpenGL* view = design_->View()) {
+        view->SetMirrorFloor(Action("MirroOnTheFloorMode")->isChecked());
+        Redraw3D(true);
+    }
+}
+
+void MainWindow::SelectedUpCommand() {
+    const int number = SelectedElementNumber();
+    if (number >= 0 && controller_->RaiseElement(number).Succeeded()) Redraw3D(true);
+}
+
+void MainWindow::SelectedDownCommand() {
+    const int number = SelectedElementNumber();
+    if (number >= 0 && controller_->LowerElement(number).Succeeded()) Redraw3D(true);
+}
+
+void MainWindow::TrackLinesCommand() {
+    controller_->SetTrackLines(!design_->TrackLines());
+    UpdateCommands();
+}
+
+void MainWindow::TilePropertiesCommand() {
+    // The tile settings dialog of the selected wall or floor.
+}
+
+void MainWindow::ZoomInCommand() {
+    if (TMyOpenGL* view = design_->View()) {
+        view->Zoom(kZoomStep);
+        view->Redraw();
+    }
+}
+
+void MainWindow::ZoomOutCommand() {
+    if (TMyOpenGL* view = design_->View()) {
+        view->Zoom(-kZoomStep);
+        view->Redraw();
+    }
+}
+
+void MainWindow::ReportCommand() {
+    // The bill of quantities window.
+}
+
+void MainWindow::StepReflection(bool up) {
+    if (mode_ != Mode::View3D) return;
+    const OperationResult stepped = controller_->StepReflection(up);
+    if (!stepped.Succeeded()) return;
+    if (stepped.value == 1) {
+        Action("MirroOnTheFloorMode")->setChecked(true);
+        if (TMyOpenGL* view = design_->View()) view->SetMirrorFloor(true);
+    }
+    Redraw3D(true);
+}
+
+void MainWindow::ReflectionUpCommand() {
+    StepReflection(true);
+}
+
+void MainWindow::ReflectionDownCommand() {
+    StepReflection(false);
+}
+
+void MainWindow::SaveProjectCommand() {
+    SaveProjectWithDialog();
+}
+
+void MainWindow::LoadProjectCommand() {
+    if (!KeepUnsavedChanges()) return;
+    const QString path = ChooseFile(UiText(20), UiText(16) + " (*.npf)", false);
+    if (path.isEmpty()) return;
+    OpenProject(path.toStdString());
+}
+
+void MainWindow::Save2DBitmapCommand() {
+    controller_->Select({});
+    plan_->RedrawPlan();
+    QApplication::processEvents();
+    Bitmap picture;
+    const OperationResult captured = controller_->CapturePlan(picture);
+    const QString chosen = ChooseFile(UiText(21), JpegFilter(), true);
+    if (chosen.isEmpty()) return;
+    if (!captured.Succeeded() || !WriteJpegFile(JpegPath(chosen).toStdString(), picture, 100))
+        SayPictureNotSaved();
+}
+
+void MainWindow::HelpCommand() {
+    TForm6 help(this);
+    help.exec();
+}
+
+void MainWindow::AboutCommand() {
+    TAboutForm1 about(this);
+    about.exec();
+}
+
+void MainWindow::RenderInfoCommand() {
+    QString vendor, renderer, version;
+    if (view3D_ && view3D_->context()) {
+        view3D_->makeCurrent();
+        QOpenGLFunctions* gl = view3D_->context()->functions();
+        auto text = [gl](GLenum name) {
+            const auto* value = reinterpret_cast<const char*>(gl->glGetString(name));
+            return value ? QString::fromLatin1(value) : QString();
+        };
+        vendor = text(GL_VENDOR);
+        renderer = text(GL_RENDERER);
+        version = text(GL_VERSION);
+        view3D_->doneCurrent();
+    }
+    const QString message =
+        UiText(161) + vendor + UiText(162) + renderer + UiText(163) + version + "\n\n" + UiText(165);
+    Ui().ShowMessage(message.toStdString(), Text(160), MessageIcon::Information, MessageButtons::Ok);
+}
+
+void MainWindow::DeleteSingleTileCommand() {
+    // The single tile selected in the 3D view goes.
+}
+
+void MainWindow::IgnoreDatabaseVersionCommand() {
+    const std::string question =
+        Text(158) + " = " + (design_->IgnoresCatalogueVersion() ? "1" : "0") + Text(164);
+    if (Ui().ShowMessage(question, Text(12), MessageIcon::Question, MessageButtons::YesNo) ==
+        MessageResult::Yes)
+        controller_->SetIgnoreCatalogueVersion(!design_->IgnoresCatalogueVersion());
+}
+
+void MainWindow::UndoCommand() {
+    if (controller_->Undo().Succeeded()) RefreshAfterChange();
+}
+
+void MainWindow::RedoCommand() {
+    if (controller_->Redo().Succeeded()) RefreshAfterChange();
+}
+
+void MainWindow::WallLengthsCommand() {
+    plan_->SetWallLengthsShown(Action("WallLengths")->isChecked());
+}
+
+void MainWindow::QuitCommand() {
+    close();
+}
+
+}  // namespace ardelio
