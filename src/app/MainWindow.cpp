@@ -226,6 +226,8 @@ void MainWindow::CreateActions() {
          Pictogram::LoadProject);
     icon(AddAction("Save2DBitmap", UiText(21), UiText(32), {}, &MainWindow::Save2DBitmapCommand),
          Pictogram::SaveView);
+    AddAction("ImportModel1", "Importuj model…", "Importuj model 3D do grupy „Moje modele”", {},
+              &MainWindow::ImportModelCommand);
     icon(AddAction("Info3D", UiText(41), UiText(41), Qt::Key_F1, &MainWindow::HelpCommand), Pictogram::Help);
     AddAction("RenderInfo1", UiText(153), {}, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I),
               &MainWindow::RenderInfoCommand);
@@ -468,8 +470,8 @@ void MainWindow::CreateMenus() {
                 menu->addAction(action);
         }
     };
-    add(menuBar()->addMenu(UiText(139)), {"NewRoom", "LoadProject1", "SaveProject1", "-", "Save2DBitmap",
-                                          "SaveGLBitmap", "-", "Raport1", "-", "Quit"});
+    add(menuBar()->addMenu(UiText(139)), {"NewRoom", "LoadProject1", "SaveProject1", "-", "ImportModel1", "-",
+                                          "Save2DBitmap", "SaveGLBitmap", "-", "Raport1", "-", "Quit"});
     add(menuBar()->addMenu(UiText(140)),
         {"Undo", "Redo", "-", "DeleteElement", "SelectedUp", "SelectedDown", "-", "KafleProperties1",
          "SelectedTile3DLayerDelete1", "-", "SetCollisionMode", "IgnoreProjectDBVersion1"});
@@ -699,6 +701,9 @@ void MainWindow::UpdateCommands() {
     for (const char* name : {"NewRoom", "LoadProject1", "IgnoreProjectDBVersion1"})
         Action(name)->setEnabled(!transferring_ && (plan || std::string_view(name) == "NewRoom"));
     Action("SaveProject1")->setEnabled(plan && !transferring_);
+    // An import changes the catalogue (which a transfer may be replacing) and opens a group of
+    // the plan's elements.
+    Action("ImportModel1")->setEnabled(plan && !transferring_);
     UpdateCollisionImage();
 }
 

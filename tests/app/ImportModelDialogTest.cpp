@@ -8,6 +8,8 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -15,8 +17,12 @@
 #include <fstream>
 
 #include "AppTestSupport.h"
+#include "app/ElementsTree.h"
 #include "app/ImportModelDialog.h"
+#include "app/MainWindow.h"
 #include "app/UiSupport.h"
+#include "catalogue/DatabaseList.h"
+#include "catalogue/ElemBase.h"
 #include "catalogue/UserCatalogue.h"
 #include "platform/UiHooks.h"
 
@@ -147,6 +153,30 @@ TEST_F(ImportModelDialogTest, AnImportedElementIsChangedAndDeletedThroughTheDial
     EXPECT_NE(ui->shown.back().text.find("Ławka dębowa"), std::string::npos);
     ASSERT_TRUE(catalogue.Load());
     EXPECT_EQ(catalogue.FindElement(id), nullptr);
+}
+
+TEST_F(ImportModelDialogTest, TheWindowOffersTheImportAndShowsTheUsersGroupWithTheCatalogue) {
+    if (!data.Available()) GTEST_SKIP() << "the sample catalogue was not generated";
+    auto owned = Dialog();
+    owned->OkButton()->click();
+    ASSERT_TRUE(owned->Result());
+
+    TListaBaz databases;
+    TParametryBaz* entry = AddDefaultDatabaseEntry(databases);
+    MainWindow window(DesignServices{&databases, nullptr});
+    QAction* import = window.Action("ImportModel1");
+    ASSERT_NE(import, nullptr);
+    EXPECT_EQ(import->text(), "Importuj model…");
+    const QList<QAction*> menus = window.menuBar()->actions();
+    ASSERT_FALSE(menus.empty());
+    EXPECT_TRUE(menus.front()->menu()->actions().contains(import));
+
+    ASSERT_TRUE(window.UseElementsCatalogue(entry));
+    QTreeWidgetItem* group = window.GroupsTree()->ItemOfGroup(kUserRootGroupId);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->text(0), "Moje modele");
+    EXPECT_EQ(group->parent(), nullptr);
+    ASSERT_NE(window.GetDesign().ElementsCatalogue()->FindElement(owned->Result()->id), nullptr);
 }
 
 }  // namespace
