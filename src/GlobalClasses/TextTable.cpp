@@ -378,6 +378,8 @@ constexpr AddedText kAdded[] = {
     {1011, "Zamówienie płytek w pełnych opakowaniach (naddatek na docinki i straty",
      "Tiles to order in full boxes (allowance for cuts and waste"},
     {1012, "Podaj cenę elementu", "Enter the element's price"},
+    {1013, "Importuj model…", "Import a model…"},
+    {1014, "Importuj model 3D do grupy „Moje modele”", "Import a 3D model into the group “Moje modele”"},
 };
 
 Language& ChosenLanguage() {

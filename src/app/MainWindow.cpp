@@ -63,11 +63,12 @@ TRuler* MakeRuler(QWidget* parent, TRulerOrientation orientation) {
     return ruler;
 }
 
+// The background of a part of the window; on a dark one its texts are white.
 void Fill(QWidget* widget, const QColor& colour) {
     widget->setAutoFillBackground(true);
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, colour);
-    palette.setColor(QPalette::WindowText, Qt::white);
+    if (colour.lightness() < 128) palette.setColor(QPalette::WindowText, Qt::white);
     widget->setPalette(palette);
 }
 
@@ -227,6 +228,7 @@ void MainWindow::CreateActions() {
          Pictogram::LoadProject);
     icon(AddAction("Save2DBitmap", UiText(21), UiText(32), {}, &MainWindow::Save2DBitmapCommand),
          Pictogram::SaveView);
+    AddAction("ImportModel1", UiText(1013), UiText(1014), {}, &MainWindow::ImportModelCommand);
     icon(AddAction("Info3D", UiText(41), UiText(41), Qt::Key_F1, &MainWindow::HelpCommand), Pictogram::Help);
     AddAction("RenderInfo1", UiText(153), {}, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I),
               &MainWindow::RenderInfoCommand);
@@ -470,8 +472,8 @@ void MainWindow::CreateMenus() {
         }
     };
     QMenu* file = menuBar()->addMenu(UiText(139));
-    add(file, {"NewRoom", "LoadProject1", "SaveProject1", "-", "Save2DBitmap", "SaveGLBitmap", "-", "Raport1",
-               "-", "Quit"});
+    add(file, {"NewRoom", "LoadProject1", "SaveProject1", "-", "ImportModel1", "-", "Save2DBitmap",
+               "SaveGLBitmap", "-", "Raport1", "-", "Quit"});
     // The projects opened or saved last, before Quit; one is opened as Ctrl+O would open it.
     auto* recent = new RecentProjectsMenu(
         file,
@@ -500,8 +502,11 @@ void MainWindow::AssignToolbar(Mode mode) {
     const auto& names = mode == Mode::Plan ? kPlan : k3D;
     for (std::size_t i = 0; i < names.size(); ++i) {
         QToolButton* button = toolbarButtons_[i];
-        // The glyph goes first so that the button takes the new command's picture.
+        // The glyph goes first so that the button takes the new command's picture; the command
+        // of the other mode goes too, or the button would offer both as a menu.
         button->setIcon(QIcon());
+        for (QAction* previous : button->actions())
+            button->removeAction(previous);
         QAction* action = Action(names[i]);
         button->setDefaultAction(action);
         button->setToolTip(action->toolTip());
@@ -706,6 +711,9 @@ void MainWindow::UpdateCommands() {
     for (const char* name : {"NewRoom", "LoadProject1", "IgnoreProjectDBVersion1"})
         Action(name)->setEnabled(!transferring_ && (plan || std::string_view(name) == "NewRoom"));
     Action("SaveProject1")->setEnabled(plan && !transferring_);
+    // An import changes the catalogue (which a transfer may be replacing) and opens a group of
+    // the plan's elements.
+    Action("ImportModel1")->setEnabled(plan && !transferring_);
     UpdateCollisionImage();
 }
 

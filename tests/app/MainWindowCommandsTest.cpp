@@ -174,6 +174,9 @@ TEST(MainWindowCommands, EachModeHasItsToolbarAndCommands) {
 
     window.PlanModeImage()->click();
     EXPECT_EQ(window.CurrentMode(), MainWindow::Mode::Plan);
+    // Each button carries its mode's command alone (two would make it a menu).
+    for (int i = 1; i <= MainWindow::kToolbarButtons; ++i)
+        EXPECT_EQ(window.ToolbarButton(i)->actions().size(), 1) << i;
     EXPECT_EQ(commands().front(), "NewRoom");
     EXPECT_TRUE(window.ToolbarButton(5)->isVisible());
     EXPECT_TRUE(window.Action("SaveProject1")->isEnabled());
