@@ -1,12 +1,15 @@
 #include "GlobalClasses/TextTable.h"
 
 #include <array>
+#include <string_view>
 
 namespace ardelio {
 
 namespace {
-// The user-interface texts by number, in UTF-8.
-constexpr std::array<std::string_view, 167> kTexts = {
+constexpr int kTableSize = 167;
+
+// The program's own texts by number, in UTF-8, as it has always shown them.
+constexpr std::array<std::string_view, kTableSize> kPolish = {
     "Ardelio",
     "Edycja pomieszczenia",
     "Wybór bazy mebli",
@@ -179,12 +182,260 @@ constexpr std::array<std::string_view, 167> kTexts = {
     "Ardelio: projektowanie łazienek i kuchni z płytek ceramicznych i mebli.",
     "Nie można zapisać obrazu !",
 };
+
+// The same texts in English, number for number.
+constexpr std::array<std::string_view, kTableSize> kEnglish = {
+    "Ardelio",
+    "Edit room",
+    "Furniture catalogue",
+    "Room shape",
+    "Enter the room's dimensions",
+    "Click to choose the room shape",
+    "OK",
+    "Cancel",
+    "Click an object with the left button to select it.",
+    "Click with the right button to turn the object.",
+    "Please wait. Loading data ...",
+    "Do you really want to close the program?",
+    "WARNING",
+    "Files",
+    "Please wait. Preparing the scene ...",
+    "Price",
+    "Project files",
+    "Save project as...",
+    "The file was saved successfully!",
+    "Error while saving the file!",
+    "Open project...",
+    "Save 2D view as...",
+    "Loading error",
+    "The project file comes from another version of the program! Please download the latest version.",
+    "The project file comes from another version of the furniture catalogue!",
+    "The file is damaged!",
+    "Create a new room",
+    "Delete the selected element",
+    "Turn collision control on / off",
+    "Show the bill of elements",
+    "Open a project from disk",
+    "Save the project to disk",
+    "Save the view to disk",
+    "Texture kind",
+    "Elements catalogue",
+    "Information",
+    "Raise object",
+    "Lower object",
+    "Lay tiles on the wall",
+    "Zoom out",
+    "Zoom in",
+    "Help",
+    "This program needs access to the Internet.",
+    "Connection status",
+    "Could not connect to the database!",
+    "TILES",
+    "COLOURS",
+    "OTHER",
+    "Elements used in the project:",
+    "Save the bill to disk",
+    "Bill of quantities",
+    "Group",
+    "Name",
+    "Count",
+    "Value",
+    "Save report as...",
+    "The bill has been saved!",
+    "Could not save the bill!",
+    "Generated automatically by Ardelio",
+    "Camera controls in the 3D view",
+    "Left mouse button:",
+    "turn the camera",
+    "Double click on an object:",
+    "select the object, e.g. to change its colours",
+    "deselect the object",
+    "Right mouse button:",
+    "move the camera",
+    "Middle mouse button",
+    "zoom the camera in / out",
+    "adjust the reflections on the floor",
+    "About the program",
+    "The maker has taken every care that the program works correctly, but accepts no liability for its "
+    "faulty working or for any damage that may arise from its use.",
+    "Ardelio",
+    "Double-click the icon to choose the furniture catalogue.",
+    "Downloading the tile catalogue...",
+    "finished",
+    "The tile catalogue was not loaded!",
+    "Loading the available tile catalogue...",
+    "Ceramic tiles",
+    "Tiles",
+    "Tiles used in the project:",
+    "Available colours",
+    "Change view",
+    "Double-click for details",
+    "Details",
+    "After making changes the program must be closed and started again!",
+    "Ask your network administrator for the proxy settings",
+    "Connection options",
+    "Available elements",
+    "Interior furnishings",
+    "Save 3D view as...",
+    "Proxy server",
+    "Address",
+    "Port",
+    "Internet connection options",
+    "See professional design programs:",
+    "Bands",
+    "Grout",
+    "white",
+    "black",
+    "dark grey",
+    "grey",
+    "light grey",
+    "beige",
+    "blue",
+    "green",
+    "red",
+    "yellow",
+    "brown",
+    "Producer",
+    "Quantity",
+    "NOTE! The quantities and values of the materials used are approximate and must be checked before "
+    "ordering!",
+    "pcs",
+    "Preview",
+    "Collection:",
+    "Kind:",
+    "Unit:",
+    "Price (net):",
+    "Width [mm]:",
+    "Height [mm]:",
+    "Producer:",
+    "Name:",
+    "Net value",
+    "Tiles over the whole surface",
+    "Laying single tiles (walls only)",
+    "Tile information",
+    "Show floor tiles",
+    "Show wall tiles",
+    "Show decor tiles",
+    "Show universal tiles",
+    "Tile settings",
+    "Thickness",
+    "Rotation",
+    "Laying tiles",
+    "To lay a tile on the walls or the floor, press the left mouse button on the chosen tile and drag it "
+    "onto the object. Dragging a tile with the SHIFT key held replaces single tiles on the walls.",
+    "Selected single tiles can be removed with the DEL key",
+    "Total:",
+    "Close",
+    "Do you really want it to be loaded?",
+    "File",
+    "Edit",
+    "View",
+    "Undo",
+    "Redo",
+    "Quit",
+    "Room plan",
+    "3D view",
+    "Wall lengths",
+    "Reflection in the floor",
+    "Stronger reflection",
+    "Weaker reflection",
+    "Guide lines",
+    "New room...",
+    "Graphics driver information",
+    "About the program",
+    "The project has unsaved changes. Do you want to save them?",
+    "Save",
+    "Don't save",
+    "Ignore the catalogue version when opening projects: ",
+    "Delete the selected decor tile",
+    "INFORMATION",
+    "Graphics driver maker: ",
+    "\nHardware: ",
+    "\nOpenGL version:",
+    "; Do you want to change it?",
+    "Ardelio: designing bathrooms and kitchens with ceramic tiles and furniture.",
+    "The picture cannot be saved!",
+};
+
+// Texts added beyond the original table, from kFirstAddedText on.
+struct AddedText {
+    int number;
+    std::string_view polish;
+    std::string_view english;
+};
+constexpr AddedText kAdded[] = {
+    {1000,
+     "Znaleziono projekt z niezapisanymi zmianami, pozostawiony przez nieoczekiwanie zakończony program. "
+     "Czy przywrócić ten projekt?",
+     "A design with unsaved changes was left behind when the program ended unexpectedly. Do you want to "
+     "restore it?"},
+    {1001, "(bez nazwy)", "(untitled)"},
+    {1006, "Ilość z naddatkiem", "Quantity with allowance"},
+    {1007, "Opakowania", "Boxes"},
+    {1008, "Ilość w opakowaniach", "Quantity in boxes"},
+    {1009, "Całe", "Whole"},
+    {1010, "Cięte", "Cut"},
+    {1011, "Zamówienie płytek w pełnych opakowaniach (naddatek na docinki i straty",
+     "Tiles to order in full boxes (allowance for cuts and waste"},
+    {1012, "Podaj cenę elementu", "Enter the element's price"},
+    {1013, "Importuj model…", "Import a model…"},
+    {1014, "Importuj model 3D do grupy „Moje modele”", "Import a 3D model into the group “Moje modele”"},
+    {1015, "Kolor użytkownika", "User colour"},
+    {1016, "Pas górny", "Top band"},
+    {1017, "Pas środkowy", "Middle band"},
+    {1018, "Pas dolny", "Bottom band"},
+    {1019, "Kliknij dwukrotnie aby obejrzeć szczegółowe informacje...", "Double-click to see the details..."},
+    {1020, "Drukuj...", "Print..."},
+    {1021, "Zapisz PDF...", "Save PDF..."},
+    {1022, "Ustawienia strony...", "Page setup..."},
+    {1023, "Nie udało się wydrukować zestawienia.", "The bill could not be printed."},
+    {1024, "Zamówienie płytek", "Tile order"},
+    {1025, "Naddatek:", "Allowance:"},
+};
+
+Language& ChosenLanguage() {
+    static Language language = Language::Polish;
+    return language;
+}
+
+std::string_view Lookup(Language language, int number) {
+    if (number >= 0 && number < kTableSize)
+        return (language == Language::English ? kEnglish : kPolish)[static_cast<std::size_t>(number)];
+    for (const AddedText& added : kAdded)
+        if (added.number == number) return language == Language::English ? added.english : added.polish;
+    return {};
+}
+
 }  // namespace
 
+void SetLanguage(Language language) {
+    ChosenLanguage() = language;
+}
+
+Language CurrentLanguage() {
+    return ChosenLanguage();
+}
+
+bool HasText(Language language, int number) {
+    return !Lookup(language, number).empty();
+}
+
+std::string Text(Language language, int number) {
+    const std::string_view text = Lookup(language, number);
+    return text.empty() ? std::string("No translation") : std::string(text);
+}
+
 std::string Text(int number) {
-    if (number < 0 || number >= static_cast<int>(kTexts.size()) || kTexts[number].empty())
-        return "No translation";
-    return std::string(kTexts[number]);
+    return Text(ChosenLanguage(), number);
+}
+
+std::vector<int> TextNumbers() {
+    std::vector<int> numbers;
+    for (int number = 0; number < kTableSize; ++number)
+        numbers.push_back(number);
+    for (const AddedText& added : kAdded)
+        numbers.push_back(added.number);
+    return numbers;
 }
 
 }  // namespace ardelio

@@ -7,9 +7,12 @@
 
 #include <cfenv>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
+#include "GlobalClasses/LanguageChoice.h"
 #include "GlobalClasses/TextTable.h"
+#include "app/AutosaveController.h"
 #include "app/MainWindow.h"
 #include "app/ProgramIcon.h"
 #include "app/ProxyDialog.h"
@@ -23,6 +26,8 @@
 #include "net/NetModule.h"
 #include "platform/Paths.h"
 #include "platform/Progress.h"
+#include "platform/Settings.h"
+#include "platform/UiHooks.h"
 #include "scene/Design.h"
 
 namespace ardelio {
@@ -62,6 +67,18 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                 return line;
             }
             line.dataDir = arguments[++i].toStdString();
+        } else if (argument == "--lang" || argument.startsWith("--lang=")) {
+            QString value;
+            if (argument == "--lang") {
+                if (i + 1 < arguments.size()) value = arguments[++i];
+            } else {
+                value = argument.mid(7);
+            }
+            if (!ParseLanguageName(value.toStdString())) {
+                line.error = "--lang needs pl or en";
+                return line;
+            }
+            line.language = value.trimmed().toLower().toStdString();
         } else if (argument.startsWith("--data=")) {
             line.dataDir = argument.mid(7).toStdString();
             if (line.dataDir.empty()) {
@@ -77,7 +94,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 }
 
 std::string CommandLineUsage() {
-    return "usage: ardelio [--data DIR] [--] [FILE.npf]\n";
+    return "usage: ardelio [--data DIR] [--lang pl|en] [--] [FILE.npf]\n";
 }
 
 // ---- exception display ----
@@ -102,7 +119,18 @@ bool ArdelioApplication::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
-bool LoadQtTranslations(QApplication& application) {
+Language ChosenLanguage(const CommandLine& line) {
+    const auto variable = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::string(value) : std::string();
+    };
+    return ChooseLanguage({line.language, ReadSetting(kUiSection, "language", ""), variable("LC_ALL"),
+                           variable("LC_MESSAGES"), variable("LANG")});
+}
+
+bool LoadQtTranslations(QApplication& application, Language language) {
+    // Qt speaks English by itself.
+    if (language == Language::English) return true;
     auto* translator = new QTranslator(&application);
     if (!translator->load(QLocale(QLocale::Polish, QLocale::Poland), "qtbase", "_",
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -150,6 +178,7 @@ ApplicationObjects::ApplicationObjects(Trace trace, std::chrono::milliseconds st
     QApplication::setApplicationDisplayName(UiText(0));
     Step("set title");
     window_ = std::make_unique<MainWindow>(DesignServices{databases_.get(), &TTilesDBLoader::Instance()});
+    autosave_ = MakeAutosave(window_->GetDesign(), window_->Controller());
     Step("create main window");
     status_ = std::make_unique<TFormStatus>(window_.get(), statusInterval);
     auto hooks = std::make_unique<QtUiHooks>(status_.get());
@@ -167,6 +196,8 @@ ApplicationObjects::ApplicationObjects(Trace trace, std::chrono::milliseconds st
 }
 
 ApplicationObjects::~ApplicationObjects() {
+    // A normal end: the autosaved copy goes.
+    autosave_.reset();
     SetProxyDialog({});
     if (TNetModule* module = NetModule()) module->SetTransferEvents({});
     if (hooks_) {
@@ -252,14 +283,27 @@ void ApplicationObjects::FirstActivation(const std::string& projectFile) {
         module->AttachStatusControls();
         module->SetProgress(hooks_);
     }
-    bool haveDesign = false;
-    if (!projectFile.empty()) {
+    bool haveDesign = OfferRecovery();
+    if (!haveDesign && !projectFile.empty()) {
         // A project is read against its elements catalogue: that one is loaded first.
         UseDatabase(databases_->ActiveEntry());
         haveDesign = window_->OpenProject(projectFile) >= 0;
     }
     if (!haveDesign) RunNewRoom(true);
     LoadTileCatalogue();
+}
+
+bool ApplicationObjects::OfferRecovery() {
+    const auto ask = [](const AutosaveOrphan& orphan) {
+        return Ui().ShowMessage(AutosaveController::RecoveryQuestion(orphan), Text(12), MessageIcon::Question,
+                                MessageButtons::YesNo) == MessageResult::Yes;
+    };
+    const auto open = [this](const std::string& copy) {
+        // A copy is read against its elements catalogue, as every project.
+        UseDatabase(databases_->ActiveEntry());
+        return window_->OpenProject(copy) >= 0;
+    };
+    return autosave_->OfferRecovery(StateDir(), ask, open);
 }
 
 // ---- the program ----
@@ -278,9 +322,10 @@ int RunApplication(int argc, char** argv) {
         std::fprintf(stderr, "ardelio: %s\n%s", line.error.c_str(), CommandLineUsage().c_str());
         return 2;
     }
+    SetLanguage(ChosenLanguage(line));
     ArdelioApplication application(argc, argv);
     try {
-        LoadQtTranslations(application);
+        LoadQtTranslations(application, CurrentLanguage());
         QApplication::setWindowIcon(QIcon(ProgramIcon(64)));
         QGuiApplication::setDesktopFileName("ardelio");
         if (!line.dataDir.empty()) SetDataRoot(line.dataDir);

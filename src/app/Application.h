@@ -11,22 +11,25 @@
 #include <memory>
 #include <string>
 
+#include "GlobalClasses/TextTable.h"
 #include "app/StatusWindow.h"
 
 class QTimer;
 
 namespace ardelio {
 
+class AutosaveController;
 class MainWindow;
 class QtUiHooks;
 class StatusProgress;
 class TListaBaz;
 class TParametryBaz;
 
-// ardelio [FILE.npf] [--data DIR]
+// ardelio [--data DIR] [--lang pl|en] [FILE.npf]
 struct CommandLine {
     std::string projectFile;
     std::string dataDir;
+    std::string language;  // "pl" or "en"; "" for the settings' or the locale's
     bool help = false;
     std::string error;  // not empty: the arguments are wrong
 };
@@ -44,9 +47,13 @@ public:
 // Shows an exception's message in a message box (empty for a thrown value that is no exception).
 void ShowException(const std::string& message);
 
-// Qt's own buttons and dialogs in Polish, like the rest of the program; false when Qt's
-// translations are not installed.
-bool LoadQtTranslations(QApplication& application);
+// The language of the user interface: the command line's, else the settings' ([ui] language),
+// else the locale's.
+Language ChosenLanguage(const CommandLine& line);
+
+// Qt's own buttons and dialogs in the program's language; false when Qt's translations are not
+// installed (English needs none).
+bool LoadQtTranslations(QApplication& application, Language language = Language::Polish);
 
 class ApplicationObjects {
 public:
@@ -62,15 +69,20 @@ public:
     MainWindow& Window() { return *window_; }
     TFormStatus& Status() { return *status_; }
     QtUiHooks& Hooks() { return *hooks_; }
+    AutosaveController& Autosave() { return *autosave_; }
 
-    // The first activation of the main window: its status controls, then the first room (or the
-    // project file, and the room editor when it does not load), then the tile catalogue.
+    // The first activation of the main window: its status controls, then the offer to restore
+    // a design that a crashed program left, else the first room (or the project file, and the
+    // room editor when it does not load), then the tile catalogue.
     void FirstActivation(const std::string& projectFile);
     // The room editor for a new room; for the first room only OK closes it. False when cancelled.
     bool RunNewRoom(bool firstRoom);
     // The chosen database becomes the current one and is loaded when it is not yet.
     void UseDatabase(TParametryBaz* entry);
     void LoadTileCatalogue();
+    // Offers the designs that programs which did not end normally left; true when one was
+    // restored into the window.
+    bool OfferRecovery();
 
 private:
     void Step(const std::string& name);
@@ -84,6 +96,8 @@ private:
     std::unique_ptr<StatusProgress> statusProgress_;
     QtUiHooks* hooks_ = nullptr;  // installed process-wide while these objects live
     QTimer* onlineWatch_ = nullptr;
+    // Goes before the window: it watches the window's design.
+    std::unique_ptr<AutosaveController> autosave_;
 };
 
 // The whole program: start-up, the event loop and shut-down inside one exception guard.

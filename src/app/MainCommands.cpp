@@ -8,14 +8,19 @@
 
 #include "GlobalClasses/TextTable.h"
 #include "app/AboutDialog.h"
+#include "app/CataloguePanel.h"
+#include "app/ElementsTree.h"
 #include "app/HelpDialog.h"
+#include "app/ImportModelDialog.h"
 #include "app/MainWindow.h"
 #include "app/PlanWidget.h"
 #include "app/ReportWindow.h"
 #include "app/TileSettingsDialog.h"
 #include "app/UiSupport.h"
 #include "app/View3DWidget.h"
+#include "catalogue/ElemBase.h"
 #include "platform/Jpeg.h"
+#include "platform/Paths.h"
 #include "platform/UiHooks.h"
 #include "scene/DesignController.h"
 
@@ -215,6 +220,22 @@ void MainWindow::WallLengthsCommand() {
 
 void MainWindow::QuitCommand() {
     close();
+}
+
+// ---- the user's own models ----
+
+void MainWindow::ImportModelCommand() {
+    const auto added = ImportModelDialog::Run(this, DataRoot());
+    if (!added) return;
+    TElemBase* catalogue = design_->ElementsCatalogue();
+    if (!catalogue) return;
+    catalogue->RefreshUserElements();
+    elementsTree_->FillGroupsTree(catalogue->Groups());
+    if (QTreeWidgetItem* item = elementsTree_->ItemOfGroup(added->groupId)) {
+        elementsTree_->setCurrentItem(item);
+        elementsTree_->scrollToItem(item);
+    }
+    catalogue_->ShowGroupElements(added->groupId);
 }
 
 }  // namespace ardelio

@@ -27,6 +27,7 @@
 #include "app/ElementsTree.h"
 #include "app/PlanWidget.h"
 #include "app/ProgramIcon.h"
+#include "app/RecentProjectsMenu.h"
 #include "app/RoomEditor.h"
 #include "app/Ruler.h"
 #include "app/TilePropertiesDialog.h"
@@ -37,6 +38,7 @@
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
 #include "catalogue/TilesDBLoader.h"
+#include "platform/RecentProjects.h"
 #include "platform/Settings.h"
 #include "platform/UiHooks.h"
 #include "scene/DesignController.h"
@@ -230,6 +232,7 @@ void MainWindow::CreateActions() {
          Pictogram::LoadProject);
     icon(AddAction("Save2DBitmap", UiText(21), UiText(32), {}, &MainWindow::Save2DBitmapCommand),
          Pictogram::SaveView);
+    AddAction("ImportModel1", UiText(1013), UiText(1014), {}, &MainWindow::ImportModelCommand);
     icon(AddAction("Info3D", UiText(41), UiText(41), Qt::Key_F1, &MainWindow::HelpCommand), Pictogram::Help);
     AddAction("RenderInfo1", UiText(153), {}, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I),
               &MainWindow::RenderInfoCommand);
@@ -476,8 +479,17 @@ void MainWindow::CreateMenus() {
                 menu->addAction(action);
         }
     };
-    add(menuBar()->addMenu(UiText(139)), {"NewRoom", "LoadProject1", "SaveProject1", "-", "Save2DBitmap",
-                                          "SaveGLBitmap", "-", "Raport1", "-", "Quit"});
+    QMenu* file = menuBar()->addMenu(UiText(139));
+    add(file, {"NewRoom", "LoadProject1", "SaveProject1", "-", "ImportModel1", "-", "Save2DBitmap",
+               "SaveGLBitmap", "-", "Raport1", "-", "Quit"});
+    // The projects opened or saved last, before Quit; one is opened as Ctrl+O would open it.
+    auto* recent = new RecentProjectsMenu(
+        file,
+        [this](const std::string& path) {
+            if (KeepUnsavedChanges()) OpenProject(path);
+        },
+        Action("Quit"));
+    recent->SetEnabledWhen([this] { return Action("LoadProject1")->isEnabled(); });
     add(menuBar()->addMenu(UiText(140)),
         {"Undo", "Redo", "-", "DeleteElement", "SelectedUp", "SelectedDown", "-", "KafleProperties1",
          "SelectedTile3DLayerDelete1", "-", "SetCollisionMode", "IgnoreProjectDBVersion1"});
@@ -603,12 +615,7 @@ void MainWindow::ShowSelection(const SurfaceRef& selection) {
         Action("SelectedUp")->setVisible(true);
         Action("SelectedDown")->setVisible(true);
     }
-    bool tileSettings = selection.kind == SurfaceKind::WallBand;
-    if (selection.kind == SurfaceKind::Floor) {
-        TTileSettings settings;
-        tileSettings = controller_->TileSettingsOf(selection, settings) && settings.groutShown;
-    }
-    Action("KafleProperties1")->setVisible(tileSettings);
+    Action("KafleProperties1")->setVisible(controller_->TileSettingsVisible(selection));
     catalogue_->ShowSelection(selection);
     TElementEx* chosen = element ? design_->Element(selection.element) : nullptr;
     ShowElementInfo(chosen ? chosen->BaseData() : nullptr);
@@ -707,6 +714,9 @@ void MainWindow::UpdateCommands() {
     for (const char* name : {"NewRoom", "LoadProject1", "IgnoreProjectDBVersion1"})
         Action(name)->setEnabled(!transferring_ && (plan || std::string_view(name) == "NewRoom"));
     Action("SaveProject1")->setEnabled(plan && !transferring_);
+    // An import changes the catalogue (which a transfer may be replacing) and opens a group of
+    // the plan's elements.
+    Action("ImportModel1")->setEnabled(plan && !transferring_);
     UpdateCollisionImage();
 }
 
@@ -942,6 +952,7 @@ int MainWindow::OpenProject(const std::string& path) {
         Ui().ShowMessage(loaded.reason, Text(12), MessageIcon::Error, MessageButtons::Ok);
     const int code = loaded.value;
     if (!loaded.Succeeded()) return code < 0 ? code : -1;
+    RememberRecentProject(path);
     ShowElementInfo(nullptr);
     plan_->RedrawPlan();
     if (design_->View()) Build3D(true);
@@ -955,6 +966,7 @@ bool MainWindow::SaveProject(const std::string& path) {
     const QString file = WithExtension(QString::fromStdString(path), ".npf");
     QDir().mkpath(QFileInfo(file).absolutePath());
     const OperationResult saved = controller_->SaveProject(file.toStdString());
+    if (saved.Succeeded()) RememberRecentProject(file.toStdString());
     if (saved.Succeeded())
         Ui().ShowMessage(Text(18), Text(12), MessageIcon::Information, MessageButtons::Ok);
     else

@@ -173,6 +173,8 @@ private:
     void ReflectionDownCommand();
     void SaveProjectCommand();
     void LoadProjectCommand();
+    // "Importuj model…": a model file into the user's own catalogue, its group opened.
+    void ImportModelCommand();
     void Save2DBitmapCommand();
     void HelpCommand();
     void RenderInfoCommand();

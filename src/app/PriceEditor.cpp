@@ -12,11 +12,15 @@
 
 namespace ardelio {
 
+namespace {
+constexpr int kTextEnterPrice = 1012;
+}  // namespace
+
 TForm1::TForm1(QWidget* parent) : QDialog(parent) {
     setObjectName("Form1");
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(209, 116);
-    auto* label = new QLabel("Podaj cenę elementu", this);
+    auto* label = new QLabel(UiText(kTextEnterPrice), this);
     label->setGeometry(12, 10, 185, 18);
     label->setText(UiText(15));
     setWindowTitle(UiText(15));

@@ -36,13 +36,27 @@ constexpr int kCaptionText = 50, kElementsHeaderText = 48, kTilesHeaderText = 80
               kSaveHintText = 49, kOkText = 6, kSaveFailedText = 19;
 constexpr std::array<int, 5> kElementColumns = {51, 52, 53, 15, 54};
 constexpr std::array<int, 5> kTileColumns = {109, 52, 15, 110, 122};
-const QString kTilesHint = QStringLiteral("Kliknij dwukrotnie aby obejrzeć szczegółowe informacje...");
-const QString kPrintCaption = QStringLiteral("Drukuj...");
-const QString kPdfCaption = QStringLiteral("Zapisz PDF...");
-const QString kPageSetupCaption = QStringLiteral("Ustawienia strony...");
-const QString kPrintFailed = QStringLiteral("Nie udało się wydrukować zestawienia.");
-const QString kOrderName = QStringLiteral("Zamówienie płytek");
-const QString kWasteCaption = QStringLiteral("Naddatek:");
+QString TilesHintText() {
+    return UiText(1019);
+}
+QString PrintCaption() {
+    return UiText(1020);
+}
+QString PdfCaption() {
+    return UiText(1021);
+}
+QString PageSetupCaption() {
+    return UiText(1022);
+}
+QString PrintFailedText() {
+    return UiText(1023);
+}
+QString OrderNameText() {
+    return UiText(1024);
+}
+QString WasteCaption() {
+    return UiText(1025);
+}
 constexpr int kRowRole = Qt::UserRole;
 
 QString Q(const std::string& text) {
@@ -154,7 +168,7 @@ TRaportForm1::TRaportForm1(QWidget* parent) : QDialog(parent) {
     lowerLayout->setContentsMargins(0, 0, 0, 0);
     lowerLayout->addWidget(Header(UiText(kTilesHeaderText), "Panel5", tilePart_));
     tiles_ = List(Texts(kTileColumns), "ListView2", UiText(kTilesHeaderText), tilePart_);
-    tiles_->setToolTip(kTilesHint);
+    tiles_->setToolTip(TilesHintText());
     lowerLayout->addWidget(tiles_, 1);
     lowerLayout->addLayout(TotalLine(tilesTotalLabel_, tilesTotal_, "Panel11", "PanelTilesTotal", tilePart_));
     connect(tiles_, &QTreeWidget::itemDoubleClicked, this,
@@ -164,14 +178,14 @@ TRaportForm1::TRaportForm1(QWidget* parent) : QDialog(parent) {
     auto* orderHeader = new QHBoxLayout;
     orderTitle_ = Header(QString(), "PanelOrder", tilePart_);
     orderHeader->addWidget(orderTitle_, 1);
-    auto* wasteLabel = new QLabel(kWasteCaption, tilePart_);
+    auto* wasteLabel = new QLabel(WasteCaption(), tilePart_);
     waste_ = new QDoubleSpinBox(tilePart_);
     waste_->setObjectName("WasteEdit");
     waste_->setRange(0, 1000);
     waste_->setDecimals(1);
     waste_->setSingleStep(1);
     waste_->setSuffix(QStringLiteral(" %"));
-    waste_->setAccessibleName(kWasteCaption);
+    waste_->setAccessibleName(WasteCaption());
     wasteLabel->setBuddy(waste_);
     orderHeader->addWidget(wasteLabel);
     orderHeader->addWidget(waste_);
@@ -179,7 +193,7 @@ TRaportForm1::TRaportForm1(QWidget* parent) : QDialog(parent) {
     QStringList orderColumns;
     for (const std::string& header : OrderHeaders())
         orderColumns << Q(header);
-    orderList_ = List(orderColumns, "ListViewOrder", kOrderName, tilePart_);
+    orderList_ = List(orderColumns, "ListViewOrder", OrderNameText(), tilePart_);
     lowerLayout->addWidget(orderList_, 1);
     QLabel* orderTotalLabel = nullptr;
     lowerLayout->addLayout(
@@ -192,18 +206,18 @@ TRaportForm1::TRaportForm1(QWidget* parent) : QDialog(parent) {
     save_->setObjectName("SpeedButton1");
     save_->setToolTip(UiText(kSaveHintText));
     connect(save_, &QPushButton::clicked, this, [this] { SaveHtml(); });
-    print_ = new QPushButton(kPrintCaption, this);
+    print_ = new QPushButton(PrintCaption(), this);
     print_->setObjectName("PrintButton");
     connect(print_, &QPushButton::clicked, this, &TRaportForm1::Print);
-    pdf_ = new QPushButton(kPdfCaption, this);
+    pdf_ = new QPushButton(PdfCaption(), this);
     pdf_->setObjectName("PdfButton");
     connect(pdf_, &QPushButton::clicked, this, [this] {
         const QString path =
-            QFileDialog::getSaveFileName(this, kPdfCaption, QString(), QStringLiteral("PDF (*.pdf)"));
+            QFileDialog::getSaveFileName(this, PdfCaption(), QString(), QStringLiteral("PDF (*.pdf)"));
         if (path.isEmpty()) return;
         SavePdf(QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".pdf") : path);
     });
-    pageSetup_ = new QPushButton(kPageSetupCaption, this);
+    pageSetup_ = new QPushButton(PageSetupCaption(), this);
     pageSetup_->setObjectName("PageSetupButton");
     connect(pageSetup_, &QPushButton::clicked, this, &TRaportForm1::PageSetup);
     close_ = new QPushButton(UiText(kOkText), this);
@@ -363,7 +377,7 @@ QPrinter& TRaportForm1::Printer() {
 void TRaportForm1::Print() {
     QPrintDialog dialog(&Printer(), this);
     if (dialog.exec() != QDialog::Accepted) return;
-    if (!PrintOn(Printer())) QMessageBox::warning(this, UiText(12), kPrintFailed);
+    if (!PrintOn(Printer())) QMessageBox::warning(this, UiText(12), PrintFailedText());
 }
 
 void TRaportForm1::PageSetup() {

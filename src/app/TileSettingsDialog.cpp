@@ -23,9 +23,13 @@ namespace {
 
 constexpr int kFirstColourText = 98;
 constexpr int kMaxBandDigits = 4;
-const QString kUserColour = QStringLiteral("Kolor użytkownika");
-const std::array<QString, 3> kBandNames = {QStringLiteral("Pas górny"), QStringLiteral("Pas środkowy"),
-                                           QStringLiteral("Pas dolny")};
+QString UserColourName() {
+    return UiText(1015);
+}
+// Top, middle and bottom band.
+QString BandName(std::size_t band) {
+    return UiText(1016 + static_cast<int>(band));
+}
 
 QColor ToQColor(Colour colour) {
     return QColor(RedOf(colour), GreenOf(colour), BlueOf(colour));
@@ -74,16 +78,16 @@ TKaflePropForm1::TKaflePropForm1(QWidget* parent) : QDialog(parent) {
         auto* edit = new QLineEdit(bands);
         edit->setObjectName(kEditNames[b]);
         edit->setMaxLength(kMaxBandDigits);
-        edit->setAccessibleName(kBandNames[b]);
+        edit->setAccessibleName(BandName(b));
         DigitKeyFilter::Install(edit);
         connect(edit, &QLineEdit::textEdited, this, [this, band](const QString& text) { Typed(band, text); });
         auto* up = new QToolButton(bands);
         up->setArrowType(Qt::UpArrow);
-        up->setAccessibleName(kBandNames[b] + " +" + QString::number(kIncrements[b]));
+        up->setAccessibleName(BandName(b) + " +" + QString::number(kIncrements[b]));
         connect(up, &QToolButton::clicked, this, [this, band] { StepBand(band, 1); });
         auto* down = new QToolButton(bands);
         down->setArrowType(Qt::DownArrow);
-        down->setAccessibleName(kBandNames[b] + " -" + QString::number(kIncrements[b]));
+        down->setAccessibleName(BandName(b) + " -" + QString::number(kIncrements[b]));
         connect(down, &QToolButton::clicked, this, [this, band] { StepBand(band, -1); });
         // The top band stands at the top, as on the picture.
         bandGrid->addWidget(edit, b, 0);
@@ -174,7 +178,7 @@ void TKaflePropForm1::FillGrout(int width, Colour colour) {
         if (known[i] == colour && selected < 0) selected = static_cast<int>(i);
     }
     if (selected < 0) {
-        colours_->addItem(kUserColour, QVariant::fromValue(colour));
+        colours_->addItem(UserColourName(), QVariant::fromValue(colour));
         selected = colours_->count() - 1;
     }
     colours_->setCurrentIndex(selected);

@@ -10,7 +10,9 @@
 #include "GlobalClasses/Crc32Dynamic.h"
 #include "GlobalClasses/Encoding.h"
 #include "GlobalClasses/TextTable.h"
+#include "GlobalClasses/UtilFunctions.h"
 #include "catalogue/CatalogueText.h"
+#include "catalogue/UserCatalogue.h"
 #include "net/NetModule.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
@@ -145,6 +147,8 @@ TElemBase::~TElemBase() {
 
 void TElemBase::ClearCatalogue() {
     elements_.Clear();
+    retiredUserElements_.clear();
+    userTextures_.clear();
     textures_.clear();
     layerLinks_.clear();
     groups_.clear();
@@ -153,7 +157,9 @@ void TElemBase::ClearCatalogue() {
 void TElemBase::SetUpDataFolder() {
     std::string& name = parameters_->databaseName;
     // A database name that would lead outside the data root is no name.
-    if (name.empty() || !SafeJoin(DataRoot(), name)) name = "DESIGN_DATA_" + std::to_string(identity_.data2);
+    // Nor may it be the folder of the user's own models, which no update may touch.
+    if (name.empty() || !SafeJoin(DataRoot(), name) || EqualsIgnoringCase(name, kUserCatalogueFolder))
+        name = "DESIGN_DATA_" + std::to_string(identity_.data2);
     if (!parameters_->localDataFolder.empty()) {
         dataFolder_ = parameters_->localDataFolder;
     } else {
@@ -234,13 +240,85 @@ int TElemBase::Reload() {
     if (!engine || !engine->IsLoaded()) {
         loadError_ = Text(44);
         Ui().ShowMessage(Text(44), Text(12), MessageIcon::Error, MessageButtons::Ok);
-        return 0;
+        // The user's own models stay at hand without the catalogue.
+        RefreshUserElements();
+        return elements_.Count();
     }
     ReadGroups(*engine);
     const std::vector<int> elementIds = ReadElements(*engine);
     ReadTextures(*engine);
     ReadTextureLinks(*engine, elementIds);
+    RefreshUserElements();
     return elements_.Count();
+}
+
+bool TElemBase::RefreshUserElements() {
+    UserCatalogue user(DataRoot());
+    const bool read = user.Load();
+    std::erase_if(groups_, [](const TGroupItem& item) { return IsUserCatalogueId(item.group.ID); });
+    std::vector<TElement*> present;
+    for (TElement* element : elements_)
+        if (IsUserCatalogueId(element->BaseData()->ID)) present.push_back(element);
+    for (TElement* element : present)
+        if (!user.FindElement(element->BaseData()->ID))
+            retiredUserElements_.push_back(elements_.Release(element));
+    if (user.Elements().empty()) return read;
+
+    for (const UserGroup& group : user.Groups())
+        groups_.push_back({group.name, {group.id, group.parentId}});
+    auto textureOf = [&](int id) -> TTeksturaElementu* {
+        const auto it = std::find_if(user.Textures().begin(), user.Textures().end(),
+                                     [id](const UserTexture& t) { return t.id == id; });
+        if (it == user.Textures().end()) return nullptr;
+        // Kept while the catalogue lives: placed elements may still point at an older one.
+        TTeksturaElementu* texture = nullptr;
+        for (const auto& held : userTextures_)
+            if (held->ID == id) texture = held.get();
+        if (!texture) texture = userTextures_.emplace_back(std::make_unique<TTeksturaElementu>()).get();
+        texture->ID = id;
+        texture->name = it->name;
+        texture->group = kUserRootGroupName;
+        texture->picturePath = SafeJoin(user.Folder() + "kolory", it->path + ".jpg").value_or("");
+        texture->previewPath = SafeJoin(user.Folder() + "kolory/preview", it->path + ".jpg").value_or("");
+        texture->width = static_cast<float>(it->width);
+        texture->height = static_cast<float>(it->height);
+        return texture;
+    };
+    std::vector<const UserElement*> sorted;
+    for (const UserElement& element : user.Elements())
+        sorted.push_back(&element);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const UserElement* a, const UserElement* b) { return a->name < b->name; });
+    for (const UserElement* source : sorted) {
+        TElement* element = nullptr;
+        for (TElement* candidate : elements_)
+            if (candidate->BaseData()->ID == source->id) element = candidate;
+        if (!element) {
+            element = new TElement(identity_);
+            elements_.Add(element);
+        }
+        TElementDaneBazowe& data = *element->BaseData();
+        data.group = std::to_string(source->groupId);
+        data.ID = source->id;
+        data.name = source->name;
+        data.producer.clear();
+        data.width = source->width;
+        data.depth = source->depth;
+        data.height = source->height;
+        data.mountingHeight = std::max(0.0f, source->elevation);
+        data.restsOnOthers = false;
+        data.placementKind = static_cast<std::uint8_t>(PlacementKindOfOrder(source->order));
+        data.path = source->path;
+        data.folder = user.Folder();
+        data.description = source->description;
+        data.price = source->price;
+        data.databaseChecksum = checksum_;
+        element->ObjectTextures().ClearTextures();
+        for (const UserLayerLink& link : user.Links())
+            if (link.elementId == source->id)
+                element->ObjectTextures().AddTexture(textureOf(link.textureId), true, link.layerName);
+    }
+    return read;
 }
 
 void TElemBase::ReadGroups(FlatTextParser& engine) {

@@ -54,8 +54,14 @@ public:
     TElemBase(const TElemBase&) = delete;
     TElemBase& operator=(const TElemBase&) = delete;
 
-    // Brings the database up to date and reads it again; the number of elements.
+    // Brings the database up to date and reads it again, the user's imported elements after
+    // its own; the number of elements.
     int Reload();
+    // Brings the user's imported elements in line with their database below the data root: new
+    // ones come after the others, changed ones are updated in place, and removed ones leave the
+    // lists but live on for designs that still hold them. Their groups (top-level "Moje modele")
+    // are listed only while there is at least one. False when that database cannot be read.
+    bool RefreshUserElements();
     DatabaseUpdate LastUpdate() const { return lastUpdate_; }
     // Files removed from the cache folders by the last Reload (a changed database wipes them).
     int WipedFiles() const { return wipedFiles_; }
@@ -104,6 +110,8 @@ private:
     TParametryBaz* parameters_;
     std::vector<TGroupItem> groups_;
     std::string loadError_;
+    std::vector<std::unique_ptr<TTeksturaElementu>> userTextures_;
+    std::vector<std::unique_ptr<TElement>> retiredUserElements_;
     DatabaseUpdate lastUpdate_ = DatabaseUpdate::NotAsked;
     int wipedFiles_ = 0;
 };

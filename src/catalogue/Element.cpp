@@ -8,6 +8,7 @@
 #include "GlobalClasses/Encoding.h"
 #include "GlobalClasses/UtilFunctions.h"
 #include "catalogue/CatalogueText.h"
+#include "catalogue/UserCatalogue.h"
 #include "net/NetModule.h"
 #include "platform/BitmapUtils.h"
 #include "platform/Paths.h"
@@ -184,7 +185,8 @@ std::string TElement::LocateFile(FileKind kind) {
                    : kind == FileKind::PlanPicture  ? planPictureFailed_
                    : kind == FileKind::LargePreview ? largePreviewFailed_
                                                     : modelFailed_;
-    if (failed) return {};
+    // The user's imported elements have no server to fetch from.
+    if (failed || IsUserCatalogueId(data->ID)) return {};
     if (DownloadInto(names->remote, *local)) return *local;
     if (!names->numbered.empty() && DownloadInto(names->numbered, *local)) return *local;
     failed = true;
@@ -347,6 +349,13 @@ void TElementsManagment::Clear() {
     for (TElement* element : items_)
         delete element;
     items_.clear();
+}
+
+std::unique_ptr<TElement> TElementsManagment::Release(TElement* element) {
+    const auto it = std::find(items_.begin(), items_.end(), element);
+    if (it == items_.end()) return nullptr;
+    items_.erase(it);
+    return std::unique_ptr<TElement>(element);
 }
 
 // ---- TElementEx ----

@@ -189,6 +189,8 @@ public:
     ~TElementsManagment() override;
     void Clear() override;
     bool Remove(TElement*) override { return false; }
+    // Takes the element out of the list and hands it over; none when it is not in the list.
+    std::unique_ptr<TElement> Release(TElement* element);
 };
 
 // An element placed in a room.

@@ -22,6 +22,7 @@ int RunModel(const Args& args);
 int RunDb(const Args& args);
 int RunRenderModel(const Args& args);
 int RunCatalogue(const Args& args);
+int RunImportModel(const Args& args);
 int RunRoom(const Args& args);
 int RunWall(const Args& args);
 int RunTiles(const Args& args);

@@ -53,7 +53,8 @@ double Number(const json& object, const std::string& entry, const char* key,
 int Whole(const json& object, const std::string& entry, const char* key, std::optional<int> fallback = {}) {
     const double value =
         Number(object, entry, key, fallback ? std::optional<double>(*fallback) : std::nullopt);
-    if (value != std::floor(value) || std::abs(value) > 1e9)
+    // Identifiers of imported elements lie just below the end of the 32-bit range.
+    if (value != std::floor(value) || std::abs(value) > 2147483647.0)
         Fail(entry, std::string("\"") + key + "\" must be a whole number");
     return static_cast<int>(value);
 }

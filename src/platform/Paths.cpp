@@ -21,6 +21,11 @@ std::string& ConfigDirOverride() {
     return dir;
 }
 
+std::string& StateDirOverride() {
+    static std::string dir;
+    return dir;
+}
+
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::string(value) : std::string();
@@ -89,6 +94,15 @@ std::string ConfigDir() {
 
 void SetConfigDir(std::string dir) {
     ConfigDirOverride() = WithoutTrailingSlash(std::move(dir));
+}
+
+std::string StateDir() {
+    if (!StateDirOverride().empty()) return StateDirOverride();
+    return XdgFolder("XDG_STATE_HOME", "/.local/state");
+}
+
+void SetStateDir(std::string dir) {
+    StateDirOverride() = WithoutTrailingSlash(std::move(dir));
 }
 
 std::optional<std::string> SafeJoin(std::string_view folder, std::string_view name) {

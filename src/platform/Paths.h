@@ -16,6 +16,11 @@ void SetDataRoot(std::string root);
 std::string ConfigDir();
 void SetConfigDir(std::string dir);
 
+// The folder of what the program keeps between runs (autosaved designs): the one set by
+// SetStateDir, else $XDG_STATE_HOME/ardelio (~/.local/state/ardelio).
+std::string StateDir();
+void SetStateDir(std::string dir);
+
 // An existing file at path, or else one whose path differs only in letter case below the
 // deepest folder of path that exists; nullopt when there is none.
 std::optional<std::string> FindPathIgnoringCase(const std::string& path);

@@ -16,6 +16,9 @@ inline constexpr std::string_view kServersSection = "servers";
 // Network: value "online" = auto | online | offline.
 inline constexpr std::string_view kNetworkSection = "network";
 
+// The user interface: value "language" = pl | en (none: the locale's).
+inline constexpr std::string_view kUiSection = "ui";
+
 // The bill: value "waste" = the order's waste allowance in percent.
 inline constexpr std::string_view kBillSection = "bill";
 inline constexpr double kDefaultWastePercent = 10;

@@ -11,6 +11,12 @@ namespace ardelio {
 namespace {
 
 constexpr int kTextPieces = 112;  // "szt"
+constexpr int kTextWithAllowance = 1006;
+constexpr int kTextBoxes = 1007;
+constexpr int kTextInBoxes = 1008;
+constexpr int kTextWhole = 1009;
+constexpr int kTextCut = 1010;
+constexpr int kTextOrderTitle = 1011;
 // Beyond this many boxes a quantity is nonsense from a damaged project.
 constexpr double kMostBoxes = 1e9;
 
@@ -81,18 +87,16 @@ TOrderCells OrderCells(const TOrderLine& line, ReportNumbers numbers) {
             CountOrDash(line.cut)};
 }
 
-const TOrderCells& OrderHeaders() {
+TOrderCells OrderHeaders() {
     // The order part's own texts; the columns it shares with the tile list keep that list's texts.
-    static const TOrderCells headers = {
-        Text(109), Text(52), "Ilość z naddatkiem", "Opakowania", "Ilość w opakowaniach", Text(122),
-        "Całe",    "Cięte"};
-    return headers;
+    return {Text(109),          Text(52),  Text(kTextWithAllowance), Text(kTextBoxes),
+            Text(kTextInBoxes), Text(122), Text(kTextWhole),         Text(kTextCut)};
 }
 
 std::string OrderTitle(double wastePercent) {
     std::string percent = FormatHashPattern(wastePercent, ',');
     if (percent.empty() || percent.front() == ',') percent.insert(0, "0");
-    return "Zamówienie płytek w pełnych opakowaniach (naddatek na docinki i straty " + percent + " %):";
+    return Text(kTextOrderTitle) + " " + percent + " %):";
 }
 
 std::string OrderTotalText(const TOrder& order, ReportNumbers numbers) {

@@ -48,7 +48,7 @@ TOrder BuildOrder(const TReport& report, double wastePercent);
 
 TOrderCells OrderCells(const TOrderLine& line, ReportNumbers numbers);
 // The column headers and the part's title ("... (naddatek 10 %):").
-const TOrderCells& OrderHeaders();
+TOrderCells OrderHeaders();
 std::string OrderTitle(double wastePercent);
 // The total as the lists show it: empty unless above 0.
 std::string OrderTotalText(const TOrder& order, ReportNumbers numbers);

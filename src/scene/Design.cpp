@@ -230,4 +230,12 @@ void Design::MarkSaved() {
             observer->UnsavedChanged(false);
 }
 
+void Design::MarkUnsaved() {
+    const bool wasUnsaved = Unsaved();
+    savedAt_ = -1;
+    if (!wasUnsaved)
+        for (DesignObserver* observer : std::vector<DesignObserver*>(observers_))
+            observer->UnsavedChanged(true);
+}
+
 }  // namespace ardelio

@@ -199,6 +199,8 @@ private:
     // A new room or a load: the history starts again, with nothing unsaved.
     void ResetHistory();
     void MarkSaved();
+    // A design restored from a copy differs from its file whatever its history says.
+    void MarkUnsaved();
 
     DesignServices services_;
     std::unique_ptr<TObjectsManager> scene_;

@@ -130,8 +130,10 @@ void DesignController::SnapshotChange::Redo(DesignController& controller) {
 // ---- Helpers ----
 
 std::optional<Colour> GroutColourNamed(std::string_view name) {
+    // Scripts name a colour in either language, whichever the program speaks.
     for (std::size_t i = 0; i < kGroutColours.size(); ++i)
-        if (name == Text(kGroutColourFirstText + static_cast<int>(i))) return kGroutColours[i];
+        for (Language language : {Language::Polish, Language::English})
+            if (name == Text(language, kGroutColourFirstText + static_cast<int>(i))) return kGroutColours[i];
     if (name.size() == 7 && name[0] == '#') {
         unsigned value = 0;
         std::istringstream in{std::string(name.substr(1))};
@@ -952,25 +954,44 @@ OperationResult DesignController::LoadProject(const std::string& path, bool igno
     return OperationResult::Done(code);
 }
 
-OperationResult DesignController::SaveProject(const std::string& path) {
+bool DesignController::WriteProject(const std::string& path, bool withThumbnail) {
     TObjectsManager& scene = design_.Scene();
     TElementEx* selected = scene.Selected();
-    // The thumbnail shows the plan without a selection.
-    scene.DeselectAll();
-    scene.RedrawPlan();
-    if (!scene.sceneBuilt) scene.BuildScene();
     JpegImage thumbnail;
-    if (scene.Plan() && MakeProjectThumbnail(scene.Plan()->BackBuffer(), thumbnail))
+    if (withThumbnail) {
+        // The thumbnail shows the plan without a selection.
+        scene.DeselectAll();
+        scene.RedrawPlan();
+    }
+    if (!scene.sceneBuilt) scene.BuildScene();
+    if (withThumbnail && scene.Plan() && MakeProjectThumbnail(scene.Plan()->BackBuffer(), thumbnail))
         scene.thumbnail = &thumbnail;
     std::string error;
     const bool saved = SaveProjectFile(scene, path, &error);
     scene.thumbnail = nullptr;
-    if (selected) scene.Select(selected);
-    scene.RedrawPlan();
-    if (!saved) return OperationResult::Failed(Text(19), 0);
+    if (withThumbnail) {
+        if (selected) scene.Select(selected);
+        scene.RedrawPlan();
+    }
+    return saved;
+}
+
+OperationResult DesignController::SaveProject(const std::string& path) {
+    if (!WriteProject(path, true)) return OperationResult::Failed(Text(19), 0);
     design_.fileName_ = path;
     design_.MarkSaved();
     return OperationResult::Done();
+}
+
+OperationResult DesignController::SaveCopy(const std::string& path) {
+    if (drag_) return OperationResult::Refused("an element is being dragged");
+    if (!WriteProject(path, false)) return OperationResult::Failed(Text(19), 0);
+    return OperationResult::Done();
+}
+
+void DesignController::MarkRestoredCopy(const std::string& fileName) {
+    design_.fileName_ = fileName;
+    design_.MarkUnsaved();
 }
 
 OperationResult DesignController::CapturePlan(Bitmap& picture) {

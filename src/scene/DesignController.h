@@ -179,6 +179,12 @@ public:
     OperationResult LoadProject(const std::string& path, bool ignoreCatalogueVersion = false);
     // Saves with a thumbnail of the plan; an earlier file stays whole when it fails.
     OperationResult SaveProject(const std::string& path);
+    // Writes the design as a project file that does not become its file (an autosaved copy): its
+    // name and unsaved state stay. Refused while an element is being dragged.
+    OperationResult SaveCopy(const std::string& path);
+    // The design just loaded from such a copy bears fileName again (the file it was a copy of,
+    // "" for a new design) and counts as unsaved.
+    void MarkRestoredCopy(const std::string& fileName);
     OperationResult CapturePlan(Bitmap& picture);
     OperationResult Capture3D(JpegImage& picture, int quality = 90);
 
@@ -205,6 +211,7 @@ private:
     void RestoreSnapshot(const std::string& bytes, const std::vector<int>& numbering);
     TElementEx* Placed(int number, OperationResult& refusal) const;
     void ElementMoved(TElementEx& element, bool rebuild3D);
+    bool WriteProject(const std::string& path, bool withThumbnail);
     // The element's change, already made, as one undo step.
     OperationResult RecordElementChange(int number, const ElementState& before, TElementEx& element,
                                         bool rebuild3D);
@@ -216,7 +223,7 @@ private:
 
 // The grout colours of the band dialog, in its list's order (their names are texts 98 to 108).
 const std::array<Colour, 11>& GroutColours();
-// A grout colour by its name in that list, or #RRGGBB.
+// A grout colour by its name in that list (Polish or English), or #RRGGBB.
 std::optional<Colour> GroutColourNamed(std::string_view name);
 
 }  // namespace ardelio

@@ -13,6 +13,7 @@
 #include "catalogue/Tile.h"
 #include "catalogue/TileTexture.h"
 #include "catalogue/TilesDBLoader.h"
+#include "catalogue/UserCatalogue.h"
 #include "scene/TilingController.h"
 #include "tiling/TileLayer3DList.h"
 #include "tiling/TileObject3DLayer.h"
@@ -379,7 +380,8 @@ void ApplyElements(TObjectsManager& scene, const ProjectData& data) {
     for (const ElementRecord& record : data.elements) {
         TElement* element = catalogue ? catalogue->FindElement(record.id) : nullptr;
         const TElementDaneBazowe* base = element ? element->BaseData() : nullptr;
-        if (!base || base->name != record.name) continue;
+        // The user's imported elements may be renamed; their identifiers are never given twice.
+        if (!base || (base->name != record.name && !IsUserCatalogueId(record.id))) continue;
         TElementEx* placed = scene.AddElement(element, false, false);
         if (!placed) continue;
         // Held to the range of plan coordinates, whatever scales the file and the plan have.

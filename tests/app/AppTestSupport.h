@@ -1,5 +1,5 @@
 #pragma once
-// What the window tests share: a private settings folder, removed afterwards.
+// What the window tests share: a private settings and state folder, removed afterwards.
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,9 +16,12 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "ardelio-app-XXXXXX").string();
         path_ = mkdtemp(pattern.data()) ? pattern : std::string();
         SetConfigDir(path_);
+        // Autosaved designs too stay out of the user's folders.
+        SetStateDir(path_ + "/state");
     }
     ~ScopedConfigDir() {
         SetConfigDir("");
+        SetStateDir("");
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }

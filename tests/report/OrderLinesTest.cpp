@@ -188,5 +188,32 @@ TEST_F(Order, TheHtmlPageShowsTheOrderAfterTheTilePartOnlyWhenAsked) {
               BuildHtmlReport(empty, ReportNumbers::kPlain, "d"));
 }
 
+// The page a person reads speaks the program's language; the tiles' own names stay as they are.
+TEST_F(Order, TheHtmlPageSpeaksTheChosenLanguage) {
+    TTile* tile = MakeTile(collection, "Biała", 250, 400, 10);
+    tile->boxArea = 1.5;
+    TReport report;
+    report.tiles.push_back(Line(tile, 9));
+    report.tilesTotal = 90;
+    const TOrder order = BuildOrder(report, 10);
+    const auto page = [&] {
+        std::string all;
+        for (const std::string& line : BuildHtmlReport(report, &order, ReportNumbers::kPlain, "1.2.2026"))
+            all += line + "\n";
+        return all;
+    };
+    const std::string polish = page();
+    SetLanguage(Language::English);
+    const std::string english = page();
+    SetLanguage(Language::Polish);
+    EXPECT_EQ(page(), polish);
+    for (const char* text :
+         {"Tiles used in the project:", "Quantity in boxes", "allowance for cuts and waste 10 %",
+          "Total:", "Generated automatically by Ardelio", "<TD>\nBiała\n</TD>"})
+        EXPECT_NE(english.find(text), std::string::npos) << text;
+    for (const char* text : {"Razem:", "Ilość w opakowaniach", "Zestawienie płytek"})
+        EXPECT_EQ(english.find(text), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace ardelio

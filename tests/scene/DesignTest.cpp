@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
+#include "GlobalClasses/ByteStream.h"
 #include "GlobalClasses/UtilFunctions.h"
 #include "RequireGl.h"
 #include "SceneTestSupport.h"
@@ -416,6 +418,77 @@ TEST_F(DesignTest, UndoingARandomSequenceGivesBackTheStartAndRedoingItTheEnd) {
         controller.ForgetHistory();
     }
     if (!drawing) ARDELIO_SKIP_WITHOUT_GL() << "the tile steps need offscreen OpenGL: " << whyNot;
+}
+
+// An autosaved copy: written without becoming the design's file, and loaded back as the same
+// project that bears its original name and counts as unsaved.
+TEST_F(DesignTest, ACopyLeavesTheDesignsFileAndStateAndComesBackUnsavedUnderItsName) {
+    DesignController controller(*design);
+    Furnish(controller);
+    const auto folder = std::filesystem::temp_directory_path();
+    const std::string path = (folder / "ardelio-copy-test.npf").string();
+    const std::string copy = (folder / "ardelio-copy-test-copy.npf").string();
+    ASSERT_TRUE(controller.SaveProject(path).Succeeded());
+    ASSERT_TRUE(controller.MoveElement(0, {1700, 1600}).Succeeded());
+    ASSERT_TRUE(controller.SetReflectionFactor(0.25f).Succeeded());
+
+    ASSERT_TRUE(controller.SaveCopy(copy).Succeeded());
+    EXPECT_EQ(design->FileName(), path);
+    EXPECT_TRUE(design->Unsaved());
+    EXPECT_EQ(design->StepsDone(), 6);  // four placed, one move, the mirror
+    std::vector<std::uint8_t> written;
+    ASSERT_TRUE(ReadFileBytes(copy, written));
+    EXPECT_EQ(WithoutDate(written), Saved()) << FirstDifference(WithoutDate(written), Saved());
+
+    // Not while an element is being dragged: its state is half-way.
+    ASSERT_TRUE(controller.BeginElementDrag(0).Succeeded());
+    EXPECT_EQ(controller.SaveCopy(copy).kind, OperationResult::Kind::Refused);
+    ASSERT_TRUE(controller.EndElementDrag().Succeeded());
+
+    TListaBaz otherDatabases;
+    std::unique_ptr<Design> restored = MakeDesign(otherDatabases);
+    DesignController restoring(*restored);
+    Recorder recorder;
+    restored->Subscribe(&recorder);
+    EXPECT_EQ(restoring.LoadProject(copy).value, 4);
+    restoring.MarkRestoredCopy(path);
+    EXPECT_EQ(restored->FileName(), path);
+    EXPECT_TRUE(restored->Unsaved());
+    EXPECT_NE(recorder.seen.find("saved "), std::string::npos);
+    EXPECT_TRUE(recorder.seen.ends_with("unsaved "));
+    EXPECT_FLOAT_EQ(restored->ReflectionFactor(), 0.25f);
+    RoomPoint at;
+    bool moved = false;
+    for (int number = 0; number < restored->ElementNumbers(); ++number)
+        moved = moved || (restored->ElementPosition(number, at) && std::abs(at.x - 1700) < 1 &&
+                          std::abs(at.y - 1600) < 1);
+    EXPECT_TRUE(moved);
+    // Saving it clears the mark.
+    ASSERT_TRUE(restoring.SaveProject(path).Succeeded());
+    EXPECT_FALSE(restored->Unsaved());
+    restored->Unsubscribe(&recorder);
+    std::filesystem::remove(path);
+    std::filesystem::remove(copy);
+}
+
+// Scripts name grout colours in either language, whichever the program speaks.
+TEST(GroutColours, ByTheirNameInEitherLanguageOrByHex) {
+    const struct {
+        const char* name;
+        std::optional<Colour> colour;
+    } cases[] = {
+        {"biała", GroutColours()[0]},
+        {"white", GroutColours()[0]},
+        {"brązowa", GroutColours()[10]},
+        {"brown", GroutColours()[10]},
+        {"dark grey", GroutColours()[2]},
+        {"#102030", RgbColour(0x10, 0x20, 0x30)},
+        {"White", std::nullopt},
+        {"#10203", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GroutColourNamed(c.name), c.colour) << c.name;
 }
 
 }  // namespace

@@ -1,0 +1,183 @@
+// The "Importuj model…" dialog: the model's guessed size, the z-up setting, the rendered
+// preview, and OK adding the element to the user's catalogue (or saying why not).
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <filesystem>
+#include <fstream>
+
+#include "AppTestSupport.h"
+#include "app/ElementsTree.h"
+#include "app/ImportModelDialog.h"
+#include "app/MainWindow.h"
+#include "app/UiSupport.h"
+#include "catalogue/DatabaseList.h"
+#include "catalogue/ElemBase.h"
+#include "catalogue/UserCatalogue.h"
+#include "platform/UiHooks.h"
+
+namespace ardelio {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A box 1.2 × 0.5 × 0.4 m (x, y up, z) in two materials.
+std::string WriteBox(const fs::path& folder) {
+    fs::create_directories(folder);
+    std::ofstream(folder / "lawka.mtl") << "newmtl drewno\nKd 0.6 0.4 0.2\nnewmtl metal\nKd 0.5 0.5 0.5\n";
+    std::ofstream obj(folder / "lawka.obj");
+    obj << "mtllib lawka.mtl\n"
+           "v 0 0 0\nv 1.2 0 0\nv 1.2 0.5 0\nv 0 0.5 0\nv 0 0 0.4\nv 1.2 0 0.4\nv 1.2 0.5 0.4\nv 0 0.5 0.4\n"
+           "usemtl drewno\nf 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nusemtl metal\nf 4 8 7 3\nf 1 5 8 4\nf 2 3 7 6\n";
+    return (folder / "lawka.obj").string();
+}
+
+class ImportModelDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto hooks = std::make_unique<ScriptedUiHooks>();
+        ui = hooks.get();
+        previous = InstallUiHooks(std::move(hooks));
+        path = WriteBox(fs::path(data.Path()) / "modele");
+    }
+    void TearDown() override { InstallUiHooks(std::move(previous)); }
+    std::unique_ptr<ImportModelDialog> Dialog() {
+        std::string error;
+        auto model = ReadModelFile(path, false, error);
+        EXPECT_TRUE(model) << error;
+        return std::make_unique<ImportModelDialog>(path, std::move(*model), data.Path());
+    }
+
+    test::ScopedConfigDir config;
+    test::ScopedDataRoot data;
+    ScriptedUiHooks* ui = nullptr;
+    std::unique_ptr<UiHooks> previous;
+    std::string path;
+};
+
+TEST_F(ImportModelDialogTest, OffersTheGuessedSizeAndTurnsAZUpModelUpright) {
+    auto owned = Dialog();
+    ImportModelDialog& dialog = *owned;
+    EXPECT_EQ(dialog.NameEdit()->text(), "lawka");
+    EXPECT_EQ(dialog.GroupBox()->currentText(), "Moje modele");
+    EXPECT_EQ(dialog.WidthBox()->value(), 1200);
+    EXPECT_EQ(dialog.DepthBox()->value(), 400);
+    EXPECT_EQ(dialog.HeightBox()->value(), 500);
+    EXPECT_EQ(dialog.UnitLabel()->text(), "metry");
+    ASSERT_FALSE(dialog.PreviewLabel()->pixmap().isNull());
+    EXPECT_EQ(dialog.PreviewLabel()->pixmap().width(), 320);
+
+    dialog.ZUpBox()->setChecked(true);
+    EXPECT_EQ(dialog.DepthBox()->value(), 500);
+    EXPECT_EQ(dialog.HeightBox()->value(), 400);
+    for (QWidget* control : ActionableControls(&dialog))
+        EXPECT_FALSE(control->accessibleName().isEmpty()) << control->metaObject()->className();
+}
+
+TEST_F(ImportModelDialogTest, OkAddsTheElementWithWhatTheFieldsSay) {
+    auto owned = Dialog();
+    ImportModelDialog& dialog = *owned;
+    dialog.NameEdit()->setText("Ławka ogrodowa");
+    dialog.GroupBox()->setEditText("Ogród");
+    dialog.HeightBox()->setValue(450);
+    dialog.KindBox()->setCurrentIndex(2);
+    dialog.ElevationBox()->setValue(10);
+    dialog.PriceBox()->setValue(799.99);
+    dialog.OkButton()->click();
+    ASSERT_TRUE(dialog.Result()) << dialog.LastError().toStdString();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+    UserCatalogue catalogue(data.Path());
+    ASSERT_TRUE(catalogue.Load());
+    const UserElement* element = catalogue.FindElement(dialog.Result()->id);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->name, "Ławka ogrodowa");
+    EXPECT_EQ(catalogue.GroupName(element->groupId), "Ogród");
+    EXPECT_FLOAT_EQ(element->width, 1200);
+    EXPECT_FLOAT_EQ(element->height, 450);
+    EXPECT_EQ(PlacementKindOfOrder(element->order), 2);
+    EXPECT_FLOAT_EQ(element->elevation, 10);
+    EXPECT_NEAR(element->price, 799.99, 0.01);
+}
+
+TEST_F(ImportModelDialogTest, AnEmptyNameIsRefusedAndTheDialogStaysOpen) {
+    auto owned = Dialog();
+    ImportModelDialog& dialog = *owned;
+    dialog.NameEdit()->clear();
+    dialog.OkButton()->click();
+    EXPECT_FALSE(dialog.Result());
+    EXPECT_NE(dialog.LastError().toStdString().find("name"), std::string::npos);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(fs::exists(UserCatalogue(data.Path()).DatabasePath()));
+}
+
+TEST_F(ImportModelDialogTest, AnImportedElementIsChangedAndDeletedThroughTheDialog) {
+    auto owned = Dialog();
+    owned->NameEdit()->setText("Ławka");
+    owned->OkButton()->click();
+    ASSERT_TRUE(owned->Result());
+    const int id = owned->Result()->id;
+
+    ImportModelDialog edit(id, data.Path());
+    EXPECT_EQ(edit.NameEdit()->text(), "Ławka");
+    EXPECT_EQ(edit.WidthBox()->value(), 1200);
+    EXPECT_TRUE(edit.ZUpBox()->isHidden());
+    EXPECT_FALSE(edit.PreviewLabel()->pixmap().isNull());
+    edit.NameEdit()->setText("Ławka dębowa");
+    edit.DepthBox()->setValue(420);
+    edit.PriceBox()->setValue(50);
+    edit.OkButton()->click();
+    ASSERT_TRUE(edit.Result()) << edit.LastError().toStdString();
+    UserCatalogue catalogue(data.Path());
+    ASSERT_TRUE(catalogue.Load());
+    ASSERT_NE(catalogue.FindElement(id), nullptr);
+    EXPECT_EQ(catalogue.FindElement(id)->name, "Ławka dębowa");
+    EXPECT_FLOAT_EQ(catalogue.FindElement(id)->depth, 420);
+    EXPECT_FLOAT_EQ(catalogue.FindElement(id)->price, 50);
+
+    ui->answer = MessageResult::No;
+    EXPECT_FALSE(ImportModelDialog::Delete(nullptr, data.Path(), id));
+    ui->answer = MessageResult::Yes;
+    EXPECT_TRUE(ImportModelDialog::Delete(nullptr, data.Path(), id));
+    ASSERT_FALSE(ui->shown.empty());
+    EXPECT_NE(ui->shown.back().text.find("Ławka dębowa"), std::string::npos);
+    ASSERT_TRUE(catalogue.Load());
+    EXPECT_EQ(catalogue.FindElement(id), nullptr);
+}
+
+TEST_F(ImportModelDialogTest, TheWindowOffersTheImportAndShowsTheUsersGroupWithTheCatalogue) {
+    if (!data.Available()) GTEST_SKIP() << "the sample catalogue was not generated";
+    auto owned = Dialog();
+    owned->OkButton()->click();
+    ASSERT_TRUE(owned->Result());
+
+    TListaBaz databases;
+    TParametryBaz* entry = AddDefaultDatabaseEntry(databases);
+    MainWindow window(DesignServices{&databases, nullptr});
+    QAction* import = window.Action("ImportModel1");
+    ASSERT_NE(import, nullptr);
+    EXPECT_EQ(import->text(), "Importuj model…");
+    const QList<QAction*> menus = window.menuBar()->actions();
+    ASSERT_FALSE(menus.empty());
+    EXPECT_TRUE(menus.front()->menu()->actions().contains(import));
+
+    ASSERT_TRUE(window.UseElementsCatalogue(entry));
+    QTreeWidgetItem* group = window.GroupsTree()->ItemOfGroup(kUserRootGroupId);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->text(0), "Moje modele");
+    EXPECT_EQ(group->parent(), nullptr);
+    ASSERT_NE(window.GetDesign().ElementsCatalogue()->FindElement(owned->Result()->id), nullptr);
+}
+
+}  // namespace
+}  // namespace ardelio
