@@ -194,10 +194,9 @@ void CataloguePanel::BuildTextureTypePanel() {
     });
     treePopup_ = new QMenu(this);
     treePopup_->setObjectName(QStringLiteral("PopupMenu1"));
-    treePopup_->addAction(QStringLiteral("Rozwiń wszystkich producentow"), this,
-                          [this] { ExpandProducers(); });
-    treePopup_->addAction(QStringLiteral("Rozwiń wszystkie kolekcje"), this, [this] { ExpandCollections(); });
-    treePopup_->addAction(QStringLiteral("Zwiń wszystkio"), this, [this] { CollapseAll(); });
+    treePopup_->addAction(UiText(1026), this, [this] { ExpandProducers(); });
+    treePopup_->addAction(UiText(1027), this, [this] { ExpandCollections(); });
+    treePopup_->addAction(UiText(1028), this, [this] { CollapseAll(); });
     connect(tilesTree_, &QWidget::customContextMenuRequested, this,
             [this](QPoint at) { treePopup_->popup(tilesTree_->viewport()->mapToGlobal(at)); });
 }
@@ -219,7 +218,7 @@ void CataloguePanel::BuildLists() {
     });
     textureList_->setObjectName(QStringLiteral("ListBox3"));
     textureList_->setAccessibleName(UiText(kColoursText));
-    textureList_->setToolTip(QStringLiteral("Przeciągnij płytkę na ścianę..."));
+    textureList_->setToolTip(UiText(1029));
     connect(textureList_, &QListView::clicked, this,
             [this] { TextureClicked(textureList_->PressModifiers().testFlag(Qt::ControlModifier)); });
 

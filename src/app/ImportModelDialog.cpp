@@ -57,16 +57,16 @@ int WholeMillimetres(float value) {
                       static_cast<int>(ImportLimits::kMaxSideMm));
 }
 
-const char* UnitName(LengthUnit unit) {
+std::string UnitName(LengthUnit unit) {
     switch (unit) {
         case LengthUnit::Metre:
-            return "metry";
+            return Text(1049);
         case LengthUnit::Centimetre:
-            return "centymetry";
+            return Text(1050);
         case LengthUnit::Millimetre:
             break;
     }
-    return "milimetry";
+    return Text(1051);
 }
 
 // The pictures are rendered in a context of their own, current for a while: the window's context
@@ -76,8 +76,7 @@ void ReleaseWindowContext() {
 }
 
 void ShowError(const std::string& message) {
-    Ui().ShowMessage("Nie udało się zaimportować modelu: " + message, Text(12), MessageIcon::Error,
-                     MessageButtons::Ok);
+    Ui().ShowMessage(Text(1052) + message, Text(12), MessageIcon::Error, MessageButtons::Ok);
 }
 
 }  // namespace
@@ -86,7 +85,7 @@ ImportModelDialog::ImportModelDialog(std::string path, ImportedModel model, std:
                                      QWidget* parent)
     : QDialog(parent), path_(std::move(path)), dataRoot_(std::move(dataRoot)) {
     Build();
-    setWindowTitle("Importuj model");
+    setWindowTitle(UiText(1030));
     name_->setText(QString::fromStdString(UserCatalogue::CleanText(model.fileStem)));
     TakeModel(std::move(model));
     NameControls(this);
@@ -95,7 +94,7 @@ ImportModelDialog::ImportModelDialog(std::string path, ImportedModel model, std:
 ImportModelDialog::ImportModelDialog(int elementId, std::string dataRoot, QWidget* parent)
     : QDialog(parent), dataRoot_(std::move(dataRoot)), editedId_(elementId) {
     Build();
-    setWindowTitle("Zmień model");
+    setWindowTitle(UiText(1031));
     if (auto* form = findChild<QFormLayout*>()) {
         form->setRowVisible(zUp_, false);
         form->setRowVisible(unit_, false);
@@ -126,14 +125,14 @@ void ImportModelDialog::Build() {
     preview_ = new QLabel(this);
     preview_->setFixedSize(kLargePreviewSide, kLargePreviewSide);
     preview_->setAlignment(Qt::AlignCenter);
-    preview_->setAccessibleName("Podgląd modelu");
+    preview_->setAccessibleName(UiText(1032));
     layout->addWidget(preview_);
 
     auto* right = new QVBoxLayout;
     auto* form = new QFormLayout;
     name_ = new QLineEdit(this);
     name_->setMaxLength(100);
-    form->addRow("Nazwa:", name_);
+    form->addRow(UiText(1033) + ":", name_);
     group_ = new QComboBox(this);
     group_->setEditable(true);
     group_->addItem(kUserRootGroupName);
@@ -141,26 +140,26 @@ void ImportModelDialog::Build() {
     if (catalogue.Load())
         for (const UserGroup& g : catalogue.Groups())
             if (g.id != kUserRootGroupId) group_->addItem(QString::fromStdString(g.name));
-    form->addRow("Grupa:", group_);
+    form->addRow(UiText(1034) + ":", group_);
     width_ = MillimetreBox(static_cast<int>(ImportLimits::kMaxSideMm), this);
     depth_ = MillimetreBox(static_cast<int>(ImportLimits::kMaxSideMm), this);
     height_ = MillimetreBox(static_cast<int>(ImportLimits::kMaxSideMm), this);
-    form->addRow("Szerokość:", width_);
-    form->addRow("Głębokość:", depth_);
-    form->addRow("Wysokość:", height_);
+    form->addRow(UiText(1036) + ":", width_);
+    form->addRow(UiText(1037) + ":", depth_);
+    form->addRow(UiText(1038) + ":", height_);
     unit_ = new QLabel(this);
-    form->addRow("Jednostki pliku:", unit_);
-    zUp_ = new QCheckBox("Oś Z skierowana w górę", this);
+    form->addRow(UiText(1039) + ":", unit_);
+    zUp_ = new QCheckBox(UiText(1040), this);
     form->addRow(QString(), zUp_);
     kind_ = new QComboBox(this);
-    kind_->addItems({"zwykły", "zwykły (1)", "bez kolizji (dywan)", "w ścianie (drzwi, okno)"});
-    form->addRow("Rodzaj:", kind_);
+    kind_->addItems({UiText(1045), UiText(1046), UiText(1047), UiText(1048)});
+    form->addRow(UiText(1041) + ":", kind_);
     elevation_ = MillimetreBox(static_cast<int>(ImportLimits::kMaxElevationMm), this);
-    form->addRow("Wysokość montażu:", elevation_);
+    form->addRow(UiText(1043) + ":", elevation_);
     price_ = new QDoubleSpinBox(this);
     price_->setRange(0, 1e9);
     price_->setDecimals(2);
-    form->addRow("Cena:", price_);
+    form->addRow(UiText(1044) + ":", price_);
     right->addLayout(form);
     auto* buttons = new QDialogButtonBox(this);
     ok_ = buttons->addButton(QDialogButtonBox::Ok);
@@ -170,17 +169,17 @@ void ImportModelDialog::Build() {
     layout->addLayout(right);
 
     // Form labels are not the fields' own captions: screen readers get the names here.
-    name_->setAccessibleName("Nazwa");
-    group_->setAccessibleName("Grupa");
-    group_->lineEdit()->setAccessibleName("Grupa");
-    group_->view()->setAccessibleName("Grupy");
-    width_->setAccessibleName("Szerokość");
-    depth_->setAccessibleName("Głębokość");
-    height_->setAccessibleName("Wysokość");
-    kind_->setAccessibleName("Rodzaj");
-    kind_->view()->setAccessibleName("Rodzaje");
-    elevation_->setAccessibleName("Wysokość montażu");
-    price_->setAccessibleName("Cena");
+    name_->setAccessibleName(UiText(1033));
+    group_->setAccessibleName(UiText(1034));
+    group_->lineEdit()->setAccessibleName(UiText(1034));
+    group_->view()->setAccessibleName(UiText(1035));
+    width_->setAccessibleName(UiText(1036));
+    depth_->setAccessibleName(UiText(1037));
+    height_->setAccessibleName(UiText(1038));
+    kind_->setAccessibleName(UiText(1041));
+    kind_->view()->setAccessibleName(UiText(1042));
+    elevation_->setAccessibleName(UiText(1043));
+    price_->setAccessibleName(UiText(1044));
 
     connect(ok_, &QPushButton::clicked, this, &ImportModelDialog::Accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
@@ -196,7 +195,7 @@ void ImportModelDialog::TakeModel(ImportedModel model) {
         const QSignalBlocker blocker(box);
         box->setValue(WholeMillimetres(value));
     }
-    unit_->setText(UnitName(model_.unit));
+    unit_->setText(QString::fromStdString(UnitName(model_.unit)));
     UpdatePreview();
 }
 
@@ -298,13 +297,12 @@ bool ImportModelDialog::Delete(QWidget* parent, const std::string& dataRoot, int
     UserCatalogue catalogue(dataRoot);
     const UserElement* element = catalogue.Load() ? catalogue.FindElement(elementId) : nullptr;
     if (!element) return false;
-    if (Ui().ShowMessage("Usunąć model „" + element->name + "” z grupy „" + kUserRootGroupName + "”?",
-                         Text(12), MessageIcon::Question, MessageButtons::YesNo) != MessageResult::Yes)
+    if (Ui().ShowMessage(Text(1053) + element->name + Text(1054) + kUserRootGroupName + Text(1055), Text(12),
+                         MessageIcon::Question, MessageButtons::YesNo) != MessageResult::Yes)
         return false;
     std::string error;
     if (!DeleteUserElement(dataRoot, elementId, error)) {
-        Ui().ShowMessage("Nie udało się usunąć modelu: " + error, Text(12), MessageIcon::Error,
-                         MessageButtons::Ok);
+        Ui().ShowMessage(Text(1056) + error, Text(12), MessageIcon::Error, MessageButtons::Ok);
         return false;
     }
     return true;
