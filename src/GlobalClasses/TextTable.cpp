@@ -422,6 +422,7 @@ constexpr AddedText kAdded[] = {
     {1054, "” z grupy „", "” from the group “"},
     {1055, "”?", "”?"},
     {1056, "Nie udało się usunąć modelu: ", "The model could not be deleted: "},
+    {1057, "Usuń model", "Delete the model"},
 };
 
 Language& ChosenLanguage() {

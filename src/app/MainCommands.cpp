@@ -3,11 +3,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QMenu>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
+#include <cstdlib>
+
 #include "GlobalClasses/TextTable.h"
 #include "app/AboutDialog.h"
+#include "app/CatalogueList.h"
 #include "app/CataloguePanel.h"
 #include "app/ElementsTree.h"
 #include "app/HelpDialog.h"
@@ -19,6 +23,8 @@
 #include "app/UiSupport.h"
 #include "app/View3DWidget.h"
 #include "catalogue/ElemBase.h"
+#include "catalogue/Element.h"
+#include "catalogue/UserCatalogue.h"
 #include "platform/Jpeg.h"
 #include "platform/Paths.h"
 #include "platform/UiHooks.h"
@@ -226,16 +232,37 @@ void MainWindow::QuitCommand() {
 
 void MainWindow::ImportModelCommand() {
     const auto added = ImportModelDialog::Run(this, DataRoot());
-    if (!added) return;
+    if (added) ShowUserElements(added->groupId);
+}
+
+// The imported elements as they now stand, with the group opened.
+void MainWindow::ShowUserElements(int groupId) {
     TElemBase* catalogue = design_->ElementsCatalogue();
     if (!catalogue) return;
     catalogue->RefreshUserElements();
     elementsTree_->FillGroupsTree(catalogue->Groups());
-    if (QTreeWidgetItem* item = elementsTree_->ItemOfGroup(added->groupId)) {
+    if (QTreeWidgetItem* item = elementsTree_->ItemOfGroup(groupId)) {
         elementsTree_->setCurrentItem(item);
         elementsTree_->scrollToItem(item);
     }
-    catalogue_->ShowGroupElements(added->groupId);
+    catalogue_->ShowGroupElements(groupId);
+}
+
+// An imported element of the list is changed or deleted from its context menu.
+void MainWindow::UserElementMenu(QPoint at) {
+    CatalogueListView& list = *catalogue_->ElementList();
+    const int row = list.RowAt(at);
+    TElement* element = row >= 0 ? catalogue_->ElementAt(row) : nullptr;
+    if (!element || !IsUserCatalogueId(element->BaseData()->ID)) return;
+    const int id = element->BaseData()->ID;
+    const int group = std::atoi(element->BaseData()->group.c_str());
+    QMenu menu(this);
+    menu.setObjectName("UserElementMenu");
+    bool changed = false;
+    menu.addAction(UiText(1031), this, [&] { changed = ImportModelDialog::Edit(this, DataRoot(), id); });
+    menu.addAction(UiText(1057), this, [&] { changed = ImportModelDialog::Delete(this, DataRoot(), id); });
+    menu.exec(list.viewport()->mapToGlobal(at));
+    if (changed) ShowUserElements(group > 0 ? group : kUserRootGroupId);
 }
 
 }  // namespace ardelio

@@ -155,6 +155,9 @@ MainWindow::MainWindow(DesignServices services, QWidget* parent)
     connect(elementsTree_, &ElementsTree::groupChosen, catalogue_, &CataloguePanel::ShowGroupElements);
     connect(catalogue_, &CataloguePanel::tileDetailsRequested, this,
             [this](TTile* tile) { TTilePropertiesForm1::Run(this, tile); });
+    catalogue_->ElementList()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(catalogue_->ElementList(), &QWidget::customContextMenuRequested, this,
+            &MainWindow::UserElementMenu);
     connect(catalogue_, &CataloguePanel::elementChosen, this, [this](int id) {
         const TElemBase* catalogue = design_->ElementsCatalogue();
         TElement* element = catalogue ? catalogue->FindElement(id) : nullptr;

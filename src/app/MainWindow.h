@@ -6,6 +6,7 @@
 // is a QAction named as in the program's action list, shared by the toolbar and the menu bar.
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QPointer>
 
 #include <array>
@@ -185,6 +186,8 @@ private:
     void WallLengthsCommand();
     void AboutCommand();
     void QuitCommand();
+    void ShowUserElements(int groupId);
+    void UserElementMenu(QPoint at);
     void PlanModeCommand() { SwitchToPlan(); }
     void View3DModeCommand() { SwitchTo3D(); }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -12,11 +13,14 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
 
 #include "AppTestSupport.h"
+#include "app/CatalogueList.h"
+#include "app/CataloguePanel.h"
 #include "app/ElementsTree.h"
 #include "app/ImportModelDialog.h"
 #include "app/MainWindow.h"
@@ -177,6 +181,36 @@ TEST_F(ImportModelDialogTest, TheWindowOffersTheImportAndShowsTheUsersGroupWithT
     EXPECT_EQ(group->text(0), "Moje modele");
     EXPECT_EQ(group->parent(), nullptr);
     ASSERT_NE(window.GetDesign().ElementsCatalogue()->FindElement(owned->Result()->id), nullptr);
+}
+
+// The list's context menu on an imported element deletes it, and the list follows.
+TEST_F(ImportModelDialogTest, AnImportedElementIsDeletedFromTheListsContextMenu) {
+    if (!data.Available()) GTEST_SKIP() << "the sample catalogue was not generated";
+    auto owned = Dialog();
+    owned->OkButton()->click();
+    ASSERT_TRUE(owned->Result());
+    TListaBaz databases;
+    MainWindow window(DesignServices{&databases, nullptr});
+    window.resize(1200, 800);
+    window.show();
+    ASSERT_TRUE(window.UseElementsCatalogue(AddDefaultDatabaseEntry(databases)));
+    window.Catalogue()->ShowGroupElements(kUserRootGroupId);
+    CatalogueListView& list = *window.Catalogue()->ElementList();
+    ASSERT_EQ(list.Model().rowCount(), 1);
+    const QPoint at = list.visualRect(list.Model().index(0, 0)).center();
+    ui->answer = MessageResult::Yes;
+    // The menu's second entry, once it is open.
+    QTimer::singleShot(50, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible()) {
+                menu->actions().at(1)->trigger();
+                menu->close();
+            }
+    });
+    emit list.customContextMenuRequested(at);
+    EXPECT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(window.GetDesign().ElementsCatalogue()->FindElement(owned->Result()->id), nullptr);
+    EXPECT_EQ(list.Model().rowCount(), 0);
 }
 
 }  // namespace
