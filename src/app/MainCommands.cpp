@@ -41,13 +41,6 @@ QString JpegFilter() {
     return UiText(13) + " (*.jpg)";
 }
 
-QString JpegPath(const QString& chosen) {
-    const QFileInfo info(chosen);
-    QString base = chosen;
-    if (!info.suffix().isEmpty()) base.chop(info.suffix().size() + 1);
-    return base + ".jpg";
-}
-
 void SayPictureNotSaved() {
     Ui().ShowMessage(Text(166), Text(12), MessageIcon::Error, MessageButtons::Ok);
 }
@@ -79,7 +72,7 @@ void MainWindow::SaveGLBitmapCommand() {
     const OperationResult captured = controller_->Capture3D(picture, 100);
     const QString chosen = ChooseFile(UiText(90), JpegFilter(), true);
     if (!chosen.isEmpty()) {
-        if (!captured.Succeeded() || !picture.SaveToFile(JpegPath(chosen).toStdString()))
+        if (!captured.Succeeded() || !picture.SaveToFile(WithExtension(chosen, ".jpg").toStdString()))
             SayPictureNotSaved();
     }
     Redraw3D(true);
@@ -167,7 +160,7 @@ void MainWindow::Save2DBitmapCommand() {
     const OperationResult captured = controller_->CapturePlan(picture);
     const QString chosen = ChooseFile(UiText(21), JpegFilter(), true);
     if (chosen.isEmpty()) return;
-    if (!captured.Succeeded() || !WriteJpegFile(JpegPath(chosen).toStdString(), picture, 100))
+    if (!captured.Succeeded() || !WriteJpegFile(WithExtension(chosen, ".jpg").toStdString(), picture, 100))
         SayPictureNotSaved();
 }
 

@@ -41,6 +41,7 @@
 #include "platform/RecentProjects.h"
 #include "platform/Settings.h"
 #include "platform/UiHooks.h"
+#include "report/ReportFormat.h"
 #include "scene/DesignController.h"
 
 namespace ardelio {
@@ -96,27 +97,6 @@ protected:
         if (event->button() == Qt::LeftButton && clicked) clicked();
     }
 };
-
-// "#.##": at most two decimals, none when whole, no leading zero.
-QString PriceText(double price) {
-    QString text = QLocale().toString(price, 'f', 2);
-    const QChar point = QLocale().decimalPoint().at(0);
-    if (text.contains(point)) {
-        while (text.endsWith('0'))
-            text.chop(1);
-        if (text.endsWith(point)) text.chop(1);
-    }
-    if (text.startsWith(QString("0") + point)) text.remove(0, 1);
-    return text;
-}
-
-QString WithExtension(const QString& path, const QString& extension) {
-    const QFileInfo info(path);
-    const QString suffix = info.suffix();
-    QString base = path;
-    if (!suffix.isEmpty()) base.chop(suffix.size() + 1);
-    return base + extension;
-}
 
 }  // namespace
 
@@ -631,7 +611,10 @@ void MainWindow::ShowElementInfo(const TElementDaneBazowe* element) {
     }
     infoPanel_->show();
     QString text = QString::fromStdString(element->name);
-    if (element->price > 0) text += "\n" + UiText(15) + ": " + PriceText(element->price);
+    if (element->price > 0)
+        text += "\n" + UiText(15) + ": " +
+                QString::fromStdString(
+                    FormatHashPattern(element->price, QLocale().decimalPoint().at(0).toLatin1()));
     text += "\n\n" + QString::fromStdString(element->description);
     elementInfo_->setPlainText(text);
 }

@@ -5,6 +5,7 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,13 @@
 #include "GlobalClasses/TextTable.h"
 
 namespace ardelio {
+
+QString WithExtension(const QString& path, const QString& extension) {
+    const QString suffix = QFileInfo(path).suffix();
+    QString base = path;
+    if (!suffix.isEmpty()) base.chop(suffix.size() + 1);
+    return base + extension;
+}
 
 QString UiText(int number) {
     return QString::fromStdString(Text(number));

@@ -10,6 +10,9 @@ class QWidget;
 
 namespace ardelio {
 
+// The path with its extension (the part after the last dot of the name) replaced, or added.
+QString WithExtension(const QString& path, const QString& extension);
+
 // The user-interface text with that number, as a QString.
 QString UiText(int number);
 
