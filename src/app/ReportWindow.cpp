@@ -245,12 +245,8 @@ TRaportForm1::~TRaportForm1() = default;
 
 void TRaportForm1::Run(QWidget* parent, DesignController& controller) {
     TRaportForm1 window(parent);
-    window.Fill(controller.design().Scene());
+    window.SetReport(BuildReport(controller.design()));
     window.exec();
-}
-
-void TRaportForm1::Fill(TObjectsManager& scene) {
-    SetReport(BuildReport(scene));
 }
 
 void TRaportForm1::SetReport(TReport report) {

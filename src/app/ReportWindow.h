@@ -25,7 +25,6 @@ class QTreeWidgetItem;
 namespace ardelio {
 
 class DesignController;
-class TObjectsManager;
 
 class TRaportForm1 : public QDialog {
     Q_OBJECT
@@ -37,7 +36,6 @@ public:
     static void Run(QWidget* parent, DesignController& controller);
 
     // The bill counted from the scene, or one already counted.
-    void Fill(TObjectsManager& scene);
     void SetReport(TReport report);
     const TReport& Report() const { return report_; }
     const TOrder& Order() const { return order_; }

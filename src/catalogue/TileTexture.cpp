@@ -16,13 +16,11 @@ Bitmap WithBorder(const Bitmap& picture, int border, Colour colour) {
     return framed;
 }
 
-// The tile's sides follow the picture: the longer side of the tile along the longer side of
-// the picture.
+}  // namespace
+
 bool SidesFollowPicture(int w, int h, float aspect, bool squareCountsAsPortrait) {
     return (h < w && aspect >= 1.0f) || (w < h && (squareCountsAsPortrait ? aspect <= 1.0f : aspect < 1.0f));
 }
-
-}  // namespace
 
 TTileTexture::TTileTexture() = default;
 TTileTexture::~TTileTexture() = default;

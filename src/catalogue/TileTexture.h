@@ -68,4 +68,8 @@ private:
     bool mirroredVertically_ = false;
 };
 
+// The tile's sides follow the picture: the longer side of the tile along the longer side of
+// the picture.
+bool SidesFollowPicture(int w, int h, float aspect, bool squareCountsAsPortrait);
+
 }  // namespace ardelio

@@ -125,8 +125,7 @@ int RunReport(const Args& args) {
 
     TOrder order;
     if (withOrder || !pdf.empty()) {
-        FillCutCounts(report, CountCutTiles(scene.HasWalls() ? scene.Walls() : nullptr, scene.floorObject,
-                                            scene.TileRegistry(), scene.SingleTiles()));
+        FillCutCounts(report, CountCutTiles(TiledSurfacesOf(scene)));
         order = BuildOrder(report, waste.value_or(BillWastePercent()));
     }
     if (withOrder) PrintOrder(order);

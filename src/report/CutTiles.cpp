@@ -9,6 +9,7 @@
 #include "catalogue/Tile.h"
 #include "report/Report.h"
 #include "room/Walls.h"
+#include "scene/SurfaceFaces.h"
 #include "tiling/TileLayer3DList.h"
 #include "tiling/TileObject3DLayer.h"
 #include "view3d/Object3D.h"
@@ -83,27 +84,6 @@ double AreaInRectangle(const std::vector<TPoint2>& polygon, double x0, double y0
     return Area(b);
 }
 
-// A face's corners without the repeats a triangle stored as a quad has.
-std::vector<TPoint2> Corners(const TFace3D& face, auto project) {
-    std::vector<TPoint2> corners;
-    for (const Point3& v : face.vertices) {
-        const TPoint2 p = project(v);
-        if (!corners.empty() && corners.back().x == p.x && corners.back().y == p.y) continue;
-        corners.push_back(p);
-    }
-    if (corners.size() > 1 && corners.front().x == corners.back().x && corners.front().y == corners.back().y)
-        corners.pop_back();
-    return corners;
-}
-
-std::vector<std::vector<TPoint2>> FacesOf(const TObject3DLayer& layer, auto project) {
-    std::vector<std::vector<TPoint2>> faces;
-    faces.reserve(layer.faces.size());
-    for (const auto& face : layer.faces)
-        if (face) faces.push_back(Corners(*face, project));
-    return faces;
-}
-
 void Add(TCutCounts& counts, const TTile* tile, const TCutCount& more) {
     TCutCount& count = counts[tile];
     count.whole += more.whole;
@@ -126,43 +106,8 @@ TCutCount FloorPieces(const TObject3DLayer& layer, const TTile& tile) {
         grid.rows = static_cast<int>(
             std::clamp(std::ceil((static_cast<double>(box.y1) - box.y0) / grid.cellHeight), 0.0, 1e7));
     }
-    return CoverGrid(FacesOf(layer, [](const Point3& v) { return TPoint2{v.x, v.y}; }), grid);
+    return CoverGrid(FloorFaces(layer), grid);
 }
-
-// Positions along a wall: the distance from its start along it, and the height. The scene keeps
-// its walls mirrored (x taken as -x); which way a layer lies shows in how far its corners are from
-// the wall's line.
-class WallFrame {
-public:
-    WallFrame(const TWallSegment& segment, const TObject3DLayer& layer)
-        : sx_(segment.start.x), sy_(segment.start.y) {
-        const double dx = segment.end.x - sx_, dy = segment.end.y - sy_;
-        length_ = std::hypot(dx, dy);
-        ux_ = length_ > 0 ? dx / length_ : 1;
-        uy_ = length_ > 0 ? dy / length_ : 0;
-        double plain = 0, mirrored = 0;
-        for (const auto& face : layer.faces)
-            for (const Point3& v : face->vertices) {
-                plain += Off(v.x, v.y);
-                mirrored += Off(-v.x, v.y);
-            }
-        mirror_ = mirrored < plain;
-    }
-    TPoint2 operator()(const Point3& v) const {
-        const double x = mirror_ ? -v.x : v.x;
-        return {Along(x, v.y), v.z};
-    }
-
-private:
-    double Along(double x, double y) const { return (x - sx_) * ux_ + (y - sy_) * uy_; }
-    // How far a point lies from the wall's inner line between its ends.
-    double Off(double x, double y) const {
-        const double t = Along(x, y);
-        return std::fabs((x - sx_) * uy_ - (y - sy_) * ux_) + std::max(0.0, -t) + std::max(0.0, t - length_);
-    }
-    double sx_, sy_, length_ = 0, ux_ = 1, uy_ = 0;
-    bool mirror_ = false;
-};
 
 TCutCount BandPieces(const TWallSegment& segment, std::string_view band, const TObject3DLayer& layer) {
     const TVirtualGridCreator* creator = segment.GridCreator(band);
@@ -174,16 +119,19 @@ TCutCount BandPieces(const TWallSegment& segment, std::string_view band, const T
     grid.cellHeight = creator->tileHeight;
     grid.columns = creator->ColumnCount();
     grid.rows = creator->RowCount();
-    return CoverGrid(FacesOf(layer, WallFrame(segment, layer)), grid);
+    return CoverGrid(WallFaces(segment, layer), grid);
+}
+
+// A single tile of its full area, laid over that much: whole, cut, or (a strip at most) none.
+TCutCount PieceOf(double full, double laid, double strip) {
+    if (full <= 0 || laid <= strip) return {};
+    return laid >= full - strip ? TCutCount{1, 0, false} : TCutCount{0, 1, false};
 }
 
 // A single tile is laid at its own size and cut back to its wall and band.
 TCutCount SinglePiece(const TTileLayer3DListIdData& data, const TObject3DLayer& layer) {
-    const double full = static_cast<double>(data.tileWidth) * data.tileHeight;
-    const double strip = kStrip * std::max(data.tileWidth, data.tileHeight);
-    const double laid = layer.Area();
-    if (full <= 0 || laid <= strip) return {};
-    return laid >= full - strip ? TCutCount{1, 0, false} : TCutCount{0, 1, false};
+    return PieceOf(static_cast<double>(data.tileWidth) * data.tileHeight, layer.Area(),
+                   kStrip * std::max(data.tileWidth, data.tileHeight));
 }
 
 }  // namespace
@@ -276,6 +224,28 @@ TCutCounts CountCutTiles(const TWalls* walls, const TObject3D* floor,
             if (!layer) continue;
             Add(counts, entry->tile,
                 name == kBandReveals ? TCutCount{0, 0, true} : BandPieces(*segment, name, *layer));
+        }
+    }
+    return counts;
+}
+
+TCutCounts CountCutTiles(const std::vector<TTiledSurface>& surfaces) {
+    TCutCounts counts;
+    for (const TTiledSurface& surface : surfaces) {
+        switch (surface.kind) {
+            case TTiledSurface::Kind::Floor:
+            case TTiledSurface::Kind::Band:
+                Add(counts, surface.tile, CoverGrid(surface.faces, surface.grid));
+                break;
+            case TTiledSurface::Kind::Reveal:
+                Add(counts, surface.tile, {0, 0, true});
+                break;
+            case TTiledSurface::Kind::Single: {
+                Add(counts, surface.tile,
+                    PieceOf(static_cast<double>(surface.tileWidth) * surface.tileHeight, surface.area * 1'000'000.0,
+                            kStrip * std::max(surface.tileWidth, surface.tileHeight)));
+                break;
+            }
         }
     }
     return counts;

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "scene/TiledSurfaces.h"
+
 namespace ardelio {
 
 class TTile;
@@ -25,21 +27,6 @@ struct TCutCount {
 
 using TCutCounts = std::unordered_map<const TTile*, TCutCount>;
 
-struct TPoint2 {
-    double x = 0;
-    double y = 0;
-};
-
-// A grid of cells of one size from an origin, in the coordinates of the faces it covers.
-struct TCellGrid {
-    double originX = 0;
-    double originY = 0;
-    double cellWidth = 0;
-    double cellHeight = 0;
-    int columns = 0;
-    int rows = 0;
-};
-
 // Whole and cut pieces of the grid over the faces (convex polygons that do not overlap). A cell
 // missing less than a 1 mm strip is whole; one covered by less than that holds no piece. A grid
 // of no cells, of cells under 1 mm or of more cells than a band grid may have counts nothing and
@@ -50,6 +37,9 @@ TCutCount CoverGrid(const std::vector<std::vector<TPoint2>>& faces, const TCellG
 // way the bill finds them.
 TCutCounts CountCutTiles(const TWalls* walls, const TObject3D* floor,
                          const TTileObject3DLayerManager& registry, const TTileLayer3DList& singleTiles);
+
+// The counts of every tile on the design's tiled surfaces.
+TCutCounts CountCutTiles(const std::vector<TTiledSurface>& surfaces);
 
 // Into the report's tile lines: -1 for tiles off the grids or not counted.
 void FillCutCounts(TReport& report, const TCutCounts& counts);

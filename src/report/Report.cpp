@@ -9,7 +9,9 @@
 #include "catalogue/CatalogueText.h"
 #include "catalogue/Tile.h"
 #include "catalogue/TileTree.h"
+#include "report/CutTiles.h"
 #include "report/TileReportItem.h"
+#include "scene/Design.h"
 #include "scene/ObjectsManager.h"
 
 namespace ardelio {
@@ -161,6 +163,18 @@ TReport BuildReport(TObjectsManager& scene, TTileReportItemManager* items) {
     FillElementLines(report, scene.PlacedElements(), scene.GroupNames());
     manager.CountTiles(scene);
     FillTileLines(report, manager);
+    return report;
+}
+
+TReport BuildReport(Design& design) {
+    TObjectsManager& scene = design.Scene();
+    const std::vector<TTiledSurface> surfaces = TiledSurfacesOf(scene);
+    TTileReportItemManager items;
+    items.CountTiles(surfaces);
+    TReport report;
+    FillElementLines(report, scene.PlacedElements(), scene.GroupNames());
+    FillTileLines(report, items);
+    FillCutCounts(report, CountCutTiles(surfaces));
     return report;
 }
 

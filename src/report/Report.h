@@ -13,6 +13,7 @@
 
 namespace ardelio {
 
+class Design;
 class TTile;
 class TObjectsManager;
 class TTileReportItemManager;
@@ -70,8 +71,11 @@ void FillElementLines(TReport& report, const std::vector<std::unique_ptr<TElemen
                       const std::vector<TGroupItem>* groups);
 // The tiles' half from counted items.
 void FillTileLines(TReport& report, const TTileReportItemManager& items);
-// The whole bill of a scene: its tiles counted into items (a manager of its own by default).
+// The whole bill of a scene: its tiles counted into items (a manager of its own by default), from
+// its tiling record and room, whether its 3D objects are built or not.
 TReport BuildReport(TObjectsManager& scene, TTileReportItemManager* items = nullptr);
+// The bill of a design with the whole and cut pieces of its tiles.
+TReport BuildReport(Design& design);
 
 // The producer a tile is listed under.
 std::string TileProducer(const TTile& tile);

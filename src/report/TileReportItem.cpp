@@ -95,8 +95,29 @@ TTileReportItem* TTileReportItemManager::Next(const TTileReportItem* previous) c
 }
 
 void TTileReportItemManager::CountTiles(TObjectsManager& scene) {
-    CountTiles(scene.HasWalls() ? scene.Walls() : nullptr, scene.floorObject, scene.TileRegistry(),
-               scene.SingleTiles());
+    CountTiles(TiledSurfacesOf(scene));
+}
+
+void TTileReportItemManager::CountTiles(const std::vector<TTiledSurface>& surfaces) {
+    Clear();
+    for (const TTiledSurface& surface : surfaces) {
+        TTile& tile = *surface.tile;
+        switch (surface.kind) {
+            case TTiledSurface::Kind::Single:
+                Add(&tile, TileArea(tile), 1);
+                break;
+            case TTiledSurface::Kind::Band:
+                Add(&tile, surface.area,
+                    tile.CountedInPieces() ? std::max(0.0, surface.gridCells) : PiecesFor(surface.area, tile));
+                break;
+            case TTiledSurface::Kind::Floor:
+            case TTiledSurface::Kind::Reveal:
+                Add(&tile, surface.area, PiecesFor(surface.area, tile));
+                break;
+        }
+    }
+    MergeByTile();
+    RoundItemsUp();
 }
 
 void TTileReportItemManager::CountTiles(const TWalls* walls, const TObject3D* floor,

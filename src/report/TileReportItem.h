@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "scene/TiledSurfaces.h"
+
 namespace ardelio {
 
 class TTile;
@@ -51,8 +53,11 @@ public:
     int Count() const { return static_cast<int>(entries_.size()); }
     const std::vector<Entry>& Entries() const { return entries_; }
 
-    // Counts the scene's tiles with its registry and single-tile list.
+    // Counts the tiles of the scene's tiling record on its room (nothing built needed).
     void CountTiles(TObjectsManager& scene);
+    // Clears, adds the surfaces in their order (single tiles at their full size, a band of a tile
+    // sold by the piece by its grid's cells), merges and rounds.
+    void CountTiles(const std::vector<TTiledSurface>& surfaces);
     // Clears, adds the floor's layers, each wall's single tiles and band layers, merges and rounds.
     void CountTiles(const TWalls* walls, const TObject3D* floor, const TTileObject3DLayerManager& registry,
                     const TTileLayer3DList& singleTiles);

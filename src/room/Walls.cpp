@@ -151,14 +151,35 @@ bool TWallSegment::BandRange(std::string_view bandName, int& bottom, int& top) c
     return true;
 }
 
+namespace {
+
+void SetBandPlane(const TWallSegment& segment, TVirtualGridCreator& creator, int z0, int z1) {
+    const Point3& a = segment.start;
+    const Point3& b = segment.end;
+    creator.SetPlane(Point3(a.x, a.y, z1), Point3(a.x, a.y, z0), Point3(b.x, b.y, z0));
+    creator.SetPlaneWidth(segment.Length());
+    creator.SetPlaneHeight(static_cast<float>(z1 - z0));
+}
+
+}  // namespace
+
 bool TWallSegment::ConfigureBand(std::string_view bandName) {
     TVirtualGridCreator* creator = GridCreator(bandName);
     int z0 = 0, z1 = 0;
     if (!creator || !BandRange(bandName, z0, z1)) return false;
-    creator->SetPlane(Point3(start.x, start.y, z1), Point3(start.x, start.y, z0), Point3(end.x, end.y, z0));
-    creator->SetPlaneWidth(Length());
-    creator->SetPlaneHeight(static_cast<float>(z1 - z0));
+    SetBandPlane(*this, *creator, z0, z1);
     return true;
+}
+
+std::unique_ptr<TVirtualGridCreator> TWallSegment::BandGrid(std::string_view bandName, float tileX,
+                                                            float tileY) const {
+    int z0 = 0, z1 = 0;
+    if (!BandRange(bandName, z0, z1)) return nullptr;
+    auto creator = TWalls::NewGridCreator();
+    SetBandPlane(*this, *creator, z0, z1);
+    creator->SetTileWidth(tileX);
+    creator->SetTileHeight(tileY);
+    return creator;
 }
 
 bool TWallSegment::ConfigureBand(std::string_view bandName, float tileX, float tileY) {

@@ -121,6 +121,9 @@ public:
     // band. The second form keeps the cell size of the last tile (used when the heights change).
     bool ConfigureBand(std::string_view bandName, float tileX, float tileY);
     bool ConfigureBand(std::string_view bandName);
+    // A grid set up as ConfigureBand sets the band's own, for that tile size, leaving the band's
+    // grid alone; none for a name that is no band.
+    std::unique_ptr<TVirtualGridCreator> BandGrid(std::string_view bandName, float tileX, float tileY) const;
     // Stores max(0, value) in each; nothing is rebuilt here.
     void SetBandHeights(float tiled, float decor);
 

@@ -178,6 +178,8 @@ void TObjectsManager::Clear() {
     floorObject = floorShadowObject = nullptr;
     walls_.reset();
     loadedTiles.reset();
+    tiling_.Clear();
+    tilingShown_ = false;
     selectedElement = nullptr;
     placedElements_.clear();
     retiredDatabases_.clear();
@@ -426,7 +428,92 @@ void TObjectsManager::BuildElementObject(TElementEx& element, int ox, int oy, fl
     element.modelDirty = false;
 }
 
+void TObjectsManager::CaptureTilingFromView() {
+    if (!view_ || !sceneBuilt) return;
+    const bool anyShown = !tileRegistry_.Entries().empty() || singleTiles_.Count() > 0;
+    if (!tilingShown_ && !anyShown) return;
+    const auto tilingOf = [](const TTileAndTextureParameters& entry) {
+        TSurfaceTiling tiling;
+        tiling.tile = entry.tile;
+        tiling.tileName = entry.tile ? entry.tile->name : std::string();
+        tiling.rotation = entry.textureParams.rotation;
+        tiling.groutWidth = entry.textureParams.borderWidth;
+        tiling.groutColour = entry.textureParams.borderColour;
+        tiling.spanWidth = entry.textureParams.width;
+        tiling.spanHeight = entry.textureParams.height;
+        return tiling;
+    };
+    TTilingRecord captured;
+    if (floorObject)
+        for (const auto& layer : floorObject->layers)
+            if (const TTileAndTextureParameters* entry = tileRegistry_.FindSurfaceTile(layer.get(), layer->Name()))
+                captured.SetFloorTile(layer->Name(), tilingOf(*entry));
+    if (walls_)
+        for (int i = 0; i < walls_->Count(); ++i) {
+            const TWallSegment& segment = *walls_->segments[static_cast<std::size_t>(i)];
+            if (tileRegistry_.FindSurfaceTile(&segment, ""))
+                for (std::string_view band : kWallLayerNames)
+                    if (const TTileAndTextureParameters* entry = tileRegistry_.FindSurfaceTile(&segment, band))
+                        captured.SetBandTile(i, band, tilingOf(*entry));
+            if (singleTiles_.Count() == 0) continue;
+            for (std::string_view band : kGridBandNames) {
+                const TVirtualGridCreator* creator = segment.GridCreator(band);
+                if (!creator) continue;
+                for (const TTileObject3DLayer* layer = singleTiles_.NextOfCreator(nullptr, creator); layer;
+                     layer = singleTiles_.NextOfCreator(layer, creator)) {
+                    const TTileLayer3DListIdData* place = singleTiles_.FindIdData(layer);
+                    if (!place || !layer->tile) continue;
+                    captured.SetSingleTile(
+                        i, {std::string(band), place->row, place->column, layer->tile->name, layer->tile});
+                }
+            }
+        }
+    tiling_ = std::move(captured);
+}
+
+std::unique_ptr<TLoadedTileTextureListManager> TObjectsManager::LoadItemsOf(const TTilingRecord& record) {
+    auto items = std::make_unique<TLoadedTileTextureListManager>();
+    const auto add = [&](int kind, int index, std::string_view name, const TSurfaceTiling& tiling) {
+        auto item = std::make_unique<TLoadedTileTextureListItem>();
+        item->kind = kind;
+        item->index = index;
+        item->name = std::string(name);
+        item->tileName = tiling.tileName;
+        item->tile = tiling.tile;
+        item->rotation = tiling.rotation;
+        item->groutWidth = tiling.groutWidth;
+        item->groutColour = static_cast<int>(tiling.groutColour);
+        items->push_back(std::move(item));
+    };
+    for (const TFloorTiling& floor : record.Floor())
+        add(1, 0, floor.layer, floor.tiling);
+    for (int wall = 0; wall < record.WallCount(); ++wall) {
+        const TWallTiling& tiling = record.Wall(wall);
+        for (std::size_t band = 0; band < tiling.bands.size(); ++band)
+            if (tiling.bands[band]) add(2, wall, kWallLayerNames[band], *tiling.bands[band]);
+    }
+    for (int wall = 0; wall < record.WallCount(); ++wall)
+        for (const TSingleTilePlace& place : record.Wall(wall).singles) {
+            auto item = std::make_unique<TLoadedTileTextureListItem>();
+            item->kind = 3;
+            item->index = wall;
+            item->name = place.band;
+            item->tileName = place.tileName;
+            item->tile = place.tile;
+            item->row = place.row;
+            item->column = place.column;
+            items->push_back(std::move(item));
+        }
+    return items;
+}
+
 void TObjectsManager::BuildScene() {
+    // A record the view has not shown yet (its tiles read while no tile catalogue was loaded) is
+    // laid by this build.
+    const bool showsTiling = view_ && HasTileCatalogue();
+    if (showsTiling && !tilingShown_ && !loadedTiles && !tiling_.Empty() && tileHooks.findLoadedTile)
+        loadedTiles = LoadItemsOf(tiling_);
+    if (showsTiling) tilingShown_ = true;
     const float s = planScale;
     const int ox = TruncateToInt(planOffsetX), oy = TruncateToInt(planOffsetY);
     if (elementsDatabase_) elementsDatabase_->ApplyFloorTextures(&floorTextures);

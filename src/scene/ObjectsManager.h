@@ -24,6 +24,7 @@
 #include "room/Walls.h"
 #include "tiling/TileLayer3DList.h"
 #include "tiling/TileObject3DLayer.h"
+#include "tiling/TilingRecord.h"
 #include "view3d/GLContext.h"
 #include "view3d/MyOpenGL.h"
 #include "view3d/Object3D.h"
@@ -99,6 +100,15 @@ public:
     const std::vector<std::unique_ptr<TElementEx>>& PlacedElements() const { return placedElements_; }
 
     // ---- Tiles ----
+
+    // Which tile lies where: what the project file, the bill and the undo history read.
+    TTilingRecord& Tiling() { return tiling_; }
+    const TTilingRecord& Tiling() const { return tiling_; }
+    // While the 3D view shows the design's tiles, tile operations on the view's layers have
+    // changed them there: the record takes them over. Nothing happens before a build laid them.
+    void CaptureTilingFromView();
+    // The record as the pending list a build lays tiles from.
+    static std::unique_ptr<TLoadedTileTextureListManager> LoadItemsOf(const TTilingRecord& record);
 
     // The tiles laid on this scene's surfaces and its single tiles belong to the design: two
     // scenes in one process never see each other's.
@@ -247,6 +257,9 @@ private:
     void KeepPositionsInRoom(float oldScale, float oldOffsetX, float oldOffsetY);
 
     TTilesDBLoader* tileCatalogue_ = nullptr;
+    TTilingRecord tiling_;
+    // A build with the view and the tile catalogue has laid the record's tiles.
+    bool tilingShown_ = false;
     float reflectionFactor_ = kDefaultReflectionFactor;
     // Destroyed in reverse: the view goes before the context it draws with; single tiles after
     // the walls they lie on are gone from the view.

@@ -95,75 +95,66 @@ bool WriteTextureEntry(ByteStream& stream, const TObject3DLayer& layer) {
            stream.WriteValue(static_cast<std::int32_t>(layer.textureHeight));
 }
 
-bool WriteVariant(ByteStream& stream, const TTileAndTextureParameters& entry) {
-    WriteText(stream, entry.tile ? entry.tile->name : std::string());
-    const TTileTextureParameters& variant = entry.textureParams;
-    return stream.WriteValue(static_cast<std::int32_t>(variant.rotation)) &&
-           stream.WriteValue(static_cast<std::int32_t>(variant.borderWidth)) &&
-           stream.WriteValue(static_cast<std::int32_t>(variant.borderColour));
+bool WriteVariant(ByteStream& stream, const TSurfaceTiling& tiling) {
+    WriteText(stream, tiling.tileName);
+    return stream.WriteValue(static_cast<std::int32_t>(tiling.rotation)) &&
+           stream.WriteValue(static_cast<std::int32_t>(tiling.groutWidth)) &&
+           stream.WriteValue(static_cast<std::int32_t>(tiling.groutColour));
 }
 
 bool WriteTilesSection(TObjectsManager& scene, ByteStream& stream) {
     WriteString(stream, kTilesSection);
     Patch section(stream);
     bool ok = true;
-    TTileObject3DLayerManager& registry = scene.TileRegistry();
+    const TTilingRecord& record = scene.Tiling();
     TWalls* walls = scene.HasWalls() ? scene.Walls() : nullptr;
-    if (scene.HasTileCatalogue()) {
+    const int tiledWalls = walls ? std::min(walls->Count(), record.WallCount()) : 0;
+    bool surfaceTiles = !record.Floor().empty();
+    for (int i = 0; i < tiledWalls; ++i)
+        surfaceTiles = surfaceTiles || record.Wall(i).HasSurfaceTile();
+    // Tiles read while no tile catalogue was loaded are written again all the same.
+    if (scene.HasTileCatalogue() || surfaceTiles) {
         WriteString(stream, kFloorTiles);
         Patch floorCount(stream);
         std::int32_t count = 0;
-        if (scene.floorObject)
-            for (const auto& layer : scene.floorObject->layers) {
-                const TTileAndTextureParameters* entry = registry.FindSurfaceTile(layer.get(), layer->Name());
-                if (!entry) continue;
-                WriteText(stream, layer->Name());
-                ok = WriteVariant(stream, *entry) && ok;
-                ++count;
-            }
+        for (const TFloorTiling& floor : record.Floor()) {
+            WriteText(stream, floor.layer);
+            ok = WriteVariant(stream, floor.tiling) && ok;
+            ++count;
+        }
         ok = floorCount.Write(count) && ok;
 
         WriteString(stream, kWallTiles);
         Patch wallCount(stream);
         count = 0;
-        if (walls)
-            for (int i = 0; i < walls->Count(); ++i) {
-                const TWallSegment* segment = walls->segments[i].get();
-                if (!registry.FindSurfaceTile(segment, "")) continue;
-                ok = stream.WriteValue(std::int32_t{i}) && stream.WriteValue(std::int32_t{4}) && ok;
-                for (std::string_view band : kWallLayerNames) {
-                    WriteText(stream, band);
-                    const TTileAndTextureParameters* entry = registry.FindSurfaceTile(segment, band);
-                    ok = stream.WriteValue(static_cast<std::uint8_t>(entry ? 1 : 0)) && ok;
-                    if (entry) ok = WriteVariant(stream, *entry) && ok;
-                }
-                ++count;
+        for (int i = 0; i < tiledWalls; ++i) {
+            const TWallTiling& tiling = record.Wall(i);
+            if (!tiling.HasSurfaceTile()) continue;
+            ok = stream.WriteValue(std::int32_t{i}) && stream.WriteValue(std::int32_t{4}) && ok;
+            for (std::size_t band = 0; band < kWallLayerNames.size(); ++band) {
+                WriteText(stream, kWallLayerNames[band]);
+                const auto& entry = tiling.bands[band];
+                ok = stream.WriteValue(static_cast<std::uint8_t>(entry ? 1 : 0)) && ok;
+                if (entry) ok = WriteVariant(stream, *entry) && ok;
             }
+            ++count;
+        }
         ok = wallCount.Write(count) && ok;
     }
     WriteString(stream, kSingleTiles);
     Patch singleCount(stream);
     std::int32_t count = 0;
-    const TTileLayer3DList& singles = scene.SingleTiles();
-    if (walls && singles.Count() > 0)
-        for (int i = 0; i < walls->Count(); ++i) {
-            const TWallSegment& segment = *walls->segments[i];
-            for (std::string_view band : kGridBandNames) {
-                const TVirtualGridCreator* creator = segment.GridCreator(band);
-                if (!creator) continue;
-                for (const TTileObject3DLayer* layer = singles.NextOfCreator(nullptr, creator); layer;
-                     layer = singles.NextOfCreator(layer, creator)) {
-                    const TTileLayer3DListIdData* record = singles.FindIdData(layer);
-                    if (!record || !layer->tile) continue;
-                    ok = stream.WriteValue(std::int32_t{i}) && ok;
-                    WriteText(stream, band);
-                    ok = stream.WriteValue(static_cast<std::int32_t>(record->row)) &&
-                         stream.WriteValue(static_cast<std::int32_t>(record->column)) && ok;
-                    WriteText(stream, layer->tile->name);
-                    ++count;
-                }
+    for (int i = 0; i < tiledWalls; ++i)
+        for (std::string_view band : kGridBandNames)
+            for (const TSingleTilePlace& place : record.Wall(i).singles) {
+                if (!EqualsIgnoringCase(place.band, band)) continue;
+                ok = stream.WriteValue(std::int32_t{i}) && ok;
+                WriteText(stream, band);
+                ok = stream.WriteValue(static_cast<std::int32_t>(place.row)) &&
+                     stream.WriteValue(static_cast<std::int32_t>(place.column)) && ok;
+                WriteText(stream, place.tileName);
+                ++count;
             }
-        }
     ok = singleCount.Write(count) && ok;
     if (section.Size() > 0) ok = section.Write(section.Size()) && ok;
     return ok;
@@ -303,6 +294,44 @@ void ReadTileEntries(ByteStream& stream, TLoadedTileTextureListManager& tiles) {
     }
 }
 
+// The tiles a file names, as the design's record: the first entry of a surface or cell counts,
+// rotation and grout as the band dialog offers them; entries of walls the room lacks and of
+// layers that are no floor or wall layer are left out, as a build leaves them.
+TTilingRecord RecordOf(const TLoadedTileTextureListManager& items, int wallCount) {
+    TTilingRecord record;
+    for (const auto& item : items) {
+        TSurfaceTiling tiling;
+        tiling.tileName = item->tileName;
+        tiling.rotation = NormalisedRotation(item->rotation);
+        tiling.groutWidth = NormalisedGrout(item->groutWidth);
+        tiling.groutColour = static_cast<Colour>(item->groutColour);
+        const bool onWall = item->index >= 0 && item->index < wallCount;
+        switch (item->kind) {
+            case 1:
+                if (EqualsIgnoringCase(item->name, kFloorName) && !record.FloorTile(item->name))
+                    record.SetFloorTile(kFloorName, tiling);
+                break;
+            case 2: {
+                const int position = WallLayerPosition(item->name);
+                if (onWall && position >= 0 && !record.BandTile(item->index, item->name))
+                    record.SetBandTile(item->index, kWallLayerNames[static_cast<std::size_t>(position)], tiling);
+                break;
+            }
+            case 3: {
+                const int band = TWallSegment::BandIndex(item->name);
+                if (onWall && band >= 0 && item->row >= 0 && item->column >= 0 &&
+                    !record.SingleTile(item->index, item->name, item->row, item->column))
+                    record.SetSingleTile(item->index, {std::string(kGridBandNames[static_cast<std::size_t>(band)]),
+                                                       item->row, item->column, item->tileName, nullptr});
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return record;
+}
+
 // Everything a file holds, read before the scene is touched.
 struct ProjectData {
     ProjectHeader header;
@@ -312,7 +341,7 @@ struct ProjectData {
     std::unique_ptr<std::vector<std::string>> floorTextures;
     std::optional<float> reflection;
     bool hasTiles = false;  // a tiles section read with the tile catalogue loaded
-    TLoadedTileTextureListManager tiles;
+    TLoadedTileTextureListManager tiles;  // every entry of the tiles section
 };
 
 // Steps that can refuse the file; 0 when it may be loaded.
@@ -359,8 +388,8 @@ void ReadOptional(ByteStream& stream, ProjectData& data, bool tilesLoaded) {
         std::int32_t size = 0;
         if (!stream.ReadValue(size)) return;
         const auto end = SectionEnd(stream, size);
-        if (!tilesLoaded) return;  // the section is skipped
-        data.hasTiles = true;
+        // Read even without a tile catalogue: the design keeps its tiles for a later save.
+        data.hasTiles = tilesLoaded;
         MemoryStream section;
         if (end) {
             // Entries never run past the section's own bytes.
@@ -442,6 +471,7 @@ bool SaveProjectToStream(TObjectsManager& scene, ByteStream* stream) {
     const bool unbuilt =
         std::any_of(placed.begin(), placed.end(), [](const auto& e) { return !e->sceneObject; });
     if (scene.View() && (!scene.sceneBuilt || unbuilt)) scene.BuildScene();
+    scene.CaptureTilingFromView();
     ByteStream& out = *stream;
     WriteString(out, kProjectMagic);
     WriteString(out, kProjectHeaderText);
@@ -524,6 +554,8 @@ int LoadProjectFromStream(TObjectsManager& scene, ByteStream* stream, bool keepE
     scene.pendingFloorTextures = std::move(data.floorTextures);
     if (data.reflection && std::isfinite(*data.reflection))
         scene.SetReflectionFactor(std::clamp(*data.reflection, 0.0f, 1.0f));
+    scene.Tiling() = RecordOf(data.tiles, scene.Walls()->Count());
+    scene.Tiling().Resolve(scene.TileCatalogue());
     if (data.hasTiles)
         scene.loadedTiles = std::make_unique<TLoadedTileTextureListManager>(std::move(data.tiles));
     scene.sceneBuilt = false;

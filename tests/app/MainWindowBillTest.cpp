@@ -3,16 +3,29 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include <QAction>
 #include <QApplication>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "AppTestSupport.h"
+#include "RequireGl.h"
 #include "app/MainWindow.h"
 #include "app/ReportWindow.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
+#include "catalogue/TilesDBLoader.h"
 #include "scene/DesignController.h"
 
 namespace ardelio {
@@ -64,6 +77,102 @@ TEST(MainWindowBill, TheReportCommandShowsThePlacedElementsAndDelLeavesThem) {
     deleteTile->trigger();
     EXPECT_NE(window.GetDesign().Element(0), nullptr);
     EXPECT_EQ(window.GetDesign().ElementNumbers(), elements);
+}
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Runs ardelio-cli on the data root; its standard output, or nothing when it failed.
+std::optional<std::string> Cli(const std::string& arguments, const std::string& dataRoot,
+                               const std::filesystem::path& folder) {
+    const std::string out = (folder / "cli-out.txt").string();
+    const std::string command = Quoted(ARDELIO_BINARY_DIR "/src/cli/ardelio-cli") + " " + arguments + " --data " +
+                                Quoted(dataRoot) + " >" + Quoted(out) + " 2>/dev/null";
+    const int status = std::system(command.c_str());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    std::ifstream in(out);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The tab-separated lines of the CLI's output that begin with the kind, without it.
+std::vector<QStringList> LinesOf(const std::string& output, const std::string& kind) {
+    std::vector<QStringList> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(kind + "\t", 0) == 0)
+            lines.push_back(QString::fromStdString(line.substr(kind.size() + 1)).split('\t'));
+    return lines;
+}
+
+std::vector<QStringList> RowsOf(const QTreeWidget* list) {
+    std::vector<QStringList> rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QStringList cells;
+        for (int c = 0; c < list->columnCount(); ++c)
+            cells << list->topLevelItem(i)->text(c);
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// The journey of a user who reopens a saved tiled design and opens its bill: the tiles and the
+// order part are there, with the lines ardelio-cli reports for the same file.
+TEST(MainWindowBill, AReopenedTiledProjectsBillShowsItsTilesAndOrderAsTheCliReportsThem) {
+    test::ScopedConfigDir config;
+    test::ScopedDataRoot data;
+    if (!data.Available()) GTEST_SKIP() << "the sample catalogue was not generated";
+    const std::filesystem::path folder = data.Path();
+    const std::string project = (folder / "lazienka.npf").string();
+    if (!Cli("design " + Quoted(ARDELIO_SOURCE_DIR "/examples/bathroom.json") + " --out " + Quoted(project),
+             data.Path(), folder))
+        ARDELIO_SKIP_WITHOUT_GL() << "ardelio-cli could not build the example (no offscreen OpenGL?)";
+    const std::optional<std::string> reported = Cli("report " + Quoted(project) + " --order", data.Path(), folder);
+    ASSERT_TRUE(reported);
+    const std::vector<QStringList> cliTiles = LinesOf(*reported, "tile");
+    const std::vector<QStringList> cliOrder = LinesOf(*reported, "order");
+    ASSERT_FALSE(cliTiles.empty());
+
+    ASSERT_TRUE(TTilesDBLoader::Instance().LoadTiles());
+    TListaBaz databases;
+    AddDefaultDatabaseEntry(databases);
+    MainWindow window(DesignServices{&databases, &TTilesDBLoader::Instance()});
+    window.resize(1200, 800);
+    window.show();
+    QApplication::processEvents();
+    ASSERT_GE(window.OpenProject(project), 0);
+
+    std::vector<QStringList> tiles, order;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* bill = qobject_cast<TRaportForm1*>(w); bill && bill->isVisible()) {
+                tiles = RowsOf(bill->TilesList());
+                order = RowsOf(bill->OrderList());
+                bill->accept();
+            }
+    });
+    QAction* report = window.findChild<QAction*>("Raport1");
+    ASSERT_NE(report, nullptr);
+    report->trigger();
+
+    // Producer, name and the whole and cut pieces as the CLI has them; the window writes its
+    // numbers in the user's locale, so those are compared as numbers.
+    ASSERT_EQ(tiles.size(), cliTiles.size());
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        EXPECT_EQ(tiles[i].mid(0, 2), cliTiles[i].mid(0, 2)) << "tile line " << i;
+        EXPECT_EQ(tiles[i][3].section(' ', 0, 0), cliTiles[i][3].section(' ', 0, 0)) << "quantity of line " << i;
+    }
+    ASSERT_EQ(order.size(), cliOrder.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        ASSERT_GE(order[i].size(), 8);
+        EXPECT_EQ(order[i].mid(0, 2), cliOrder[i].mid(0, 2)) << "order line " << i;
+        EXPECT_EQ(order[i].mid(6, 2), cliOrder[i].mid(6, 2)) << "whole and cut of order line " << i;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -13,7 +14,9 @@
 #include "SceneTestSupport.h"
 #include "catalogue/Tile.h"
 #include "catalogue/TilesDBLoader.h"
+#include "report/CutTiles.h"
 #include "report/TileReportItem.h"
+#include "scene/TiledSurfaces.h"
 #include "scene/ProjectFile.h"
 #include "scene/TilingController.h"
 #include "tiling/TileLayer3DList.h"
@@ -290,6 +293,70 @@ TEST_F(LoadedTiles, ASaveBeforeTheSceneIsBuiltKeepsEverythingTheProjectHolds) {
     std::memset(again.data() + kDateAt, 0, 8);
     const auto differ = std::mismatch(design.begin(), design.end(), again.begin(), again.end());
     EXPECT_EQ(differ.first, design.end()) << "first difference at byte " << (differ.first - design.begin());
+}
+
+using Cuts = std::vector<std::tuple<std::string, int, int, bool>>;  // tile, whole, cut, off grid
+
+Cuts CutsOf(TObjectsManager& scene) {
+    Cuts cuts;
+    for (const auto& [tile, count] : CountCutTiles(TiledSurfacesOf(scene)))
+        cuts.emplace_back(tile->name, count.whole, count.cut, count.offGrid);
+    std::sort(cuts.begin(), cuts.end());
+    return cuts;
+}
+
+TEST_F(LoadedTiles, TheBillOfALoadedProjectIsTheSameBeforeAnythingIsBuiltAndWithoutAView) {
+    std::string whyNot;
+    if (!UseOffscreenView(*scene, 320, 240, &whyNot))
+        ARDELIO_SKIP_WITHOUT_GL() << "no offscreen OpenGL: " << whyNot;
+    const std::vector<std::uint8_t> design = SavedDesign();
+    const Bill designed = BillOf(*scene);
+    const Cuts cut = CutsOf(*scene);
+    ASSERT_EQ(cut.size(), 4u);
+
+    // Loaded into the same scene and not built: what the window has after opening a file.
+    ASSERT_EQ(Load(*scene, design), 0);
+    EXPECT_FALSE(scene->sceneBuilt);
+    EXPECT_EQ(BillOf(*scene), designed) << "before the build";
+    EXPECT_EQ(CutsOf(*scene), cut) << "before the build";
+    EXPECT_EQ(scene->floorObject, nullptr);
+    scene->BuildScene();
+    EXPECT_EQ(BillOf(*scene), designed) << "after the build";
+    EXPECT_EQ(CutsOf(*scene), cut) << "after the build";
+
+    // A scene with no view at all.
+    other = OtherScene();
+    ASSERT_EQ(Load(*other, design), 0);
+    EXPECT_EQ(BillOf(*other), designed) << "without a view";
+    EXPECT_EQ(CutsOf(*other), cut) << "without a view";
+}
+
+TEST_F(LoadedTiles, TilesReadWhileNoTileCatalogueIsLoadedAreSavedAgainAndLaterLaid) {
+    std::string whyNot;
+    if (!UseOffscreenView(*scene, 320, 240, &whyNot))
+        ARDELIO_SKIP_WITHOUT_GL() << "no offscreen OpenGL: " << whyNot;
+    const std::vector<std::uint8_t> design = SavedDesign();
+    const Bill designed = BillOf(*scene);
+
+    // The window may open a project before the tile catalogue has loaded.
+    other = OtherScene();
+    other->SetTileCatalogue(nullptr);
+    ASSERT_EQ(Load(*other, design), 0);
+    EXPECT_EQ(other->loadedTiles, nullptr);
+    EXPECT_EQ(other->Tiling().SingleTileCount(), 2);
+    const std::vector<std::uint8_t> again = Saved(*other);
+    auto fromDesign = OtherScene(), fromAgain = OtherScene();
+    ASSERT_EQ(Load(*fromDesign, design), 0);
+    ASSERT_EQ(Load(*fromAgain, again), 0);
+    EXPECT_FALSE(fromAgain->Tiling().Empty());
+    EXPECT_TRUE(fromAgain->Tiling() == fromDesign->Tiling()) << "the tiles went missing or changed";
+
+    // Once the catalogue is there, the first build with a view lays them.
+    other->SetTileCatalogue(&TTilesDBLoader::Instance());
+    UseHeadlessView(*other);
+    other->BuildScene();
+    EXPECT_EQ(List(other.get()).Count(), 2);
+    EXPECT_EQ(BillOf(*other), designed);
 }
 
 }  // namespace

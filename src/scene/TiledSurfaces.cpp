@@ -1,0 +1,262 @@
+#include "scene/TiledSurfaces.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "GlobalClasses/UtilFunctions.h"
+#include "catalogue/Tile.h"
+#include "catalogue/TileTexture.h"
+#include "scene/ObjectsManager.h"
+#include "scene/SurfaceFaces.h"
+#include "tiling/TileLayer3DList.h"
+#include "tiling/TilingRecord.h"
+
+namespace ardelio {
+
+namespace {
+
+// A face's corners without the repeats a triangle stored as a quad has.
+template <typename Project>
+std::vector<TPoint2> Corners(const TFace3D& face, Project project) {
+    std::vector<TPoint2> corners;
+    for (const Point3& v : face.vertices) {
+        const TPoint2 p = project(v);
+        if (!corners.empty() && corners.back().x == p.x && corners.back().y == p.y) continue;
+        corners.push_back(p);
+    }
+    if (corners.size() > 1 && corners.front().x == corners.back().x && corners.front().y == corners.back().y)
+        corners.pop_back();
+    return corners;
+}
+
+template <typename Project>
+std::vector<std::vector<TPoint2>> FacesOf(const TObject3DLayer& layer, Project project) {
+    std::vector<std::vector<TPoint2>> faces;
+    faces.reserve(layer.faces.size());
+    for (const auto& face : layer.faces)
+        if (face) faces.push_back(Corners(*face, project));
+    return faces;
+}
+
+// Positions along a wall: the distance from its start along it, and the height. The scene keeps
+// its walls mirrored (x taken as -x); which way a layer lies shows in how far its corners are from
+// the wall's line.
+class WallFrame {
+public:
+    WallFrame(const TWallSegment& segment, const TObject3DLayer& layer)
+        : sx_(segment.start.x), sy_(segment.start.y) {
+        const double dx = segment.end.x - sx_, dy = segment.end.y - sy_;
+        length_ = std::hypot(dx, dy);
+        ux_ = length_ > 0 ? dx / length_ : 1;
+        uy_ = length_ > 0 ? dy / length_ : 0;
+        double plain = 0, mirrored = 0;
+        for (const auto& face : layer.faces)
+            for (const Point3& v : face->vertices) {
+                plain += Off(v.x, v.y);
+                mirrored += Off(-v.x, v.y);
+            }
+        mirror_ = mirrored < plain;
+    }
+    TPoint2 operator()(const Point3& v) const {
+        const double x = mirror_ ? -v.x : v.x;
+        return {Along(x, v.y), v.z};
+    }
+
+private:
+    double Along(double x, double y) const { return (x - sx_) * ux_ + (y - sy_) * uy_; }
+    // How far a point lies from the wall's inner line between its ends.
+    double Off(double x, double y) const {
+        const double t = Along(x, y);
+        return std::fabs((x - sx_) * uy_ - (y - sy_) * ux_) + std::max(0.0, -t) + std::max(0.0, t - length_);
+    }
+    double sx_, sy_, length_ = 0, ux_ = 1, uy_ = 0;
+    bool mirror_ = false;
+};
+
+constexpr double kSquareMillimetres = 1'000'000.0;
+
+// The span of a floor tile's texture, as the texture works it out from the tile and its picture.
+std::pair<int, int> FloorSpan(TTile& tile, int rotation) {
+    // Which way the picture lies decides for an oblong tile: its picture is read for that.
+    if (tile.width != tile.height) tile.TextureBitmap();
+    int w = tile.width, h = tile.height;
+    const float aspect = tile.Aspect();
+    if (!SidesFollowPicture(w, h, aspect, false)) std::swap(w, h);
+    const bool follows = SidesFollowPicture(w, h, aspect, true);
+    const bool quarter = rotation == 90 || rotation == 270;
+    const int across = follows != quarter ? w : h;
+    const int up = follows != quarter ? h : w;
+    return {across, up};
+}
+
+void AddFloor(TObjectsManager& scene, std::vector<TTiledSurface>& out) {
+    const TTilingRecord& record = scene.Tiling();
+    if (record.Floor().empty() || !scene.HasWalls()) return;
+    const std::vector<TFace3D> polygon = scene.Walls()->FloorPolygon();
+    if (polygon.empty()) return;
+    // Laid out as the floor's 3D object is: its faces mirrored into the view's coordinates.
+    TObject3D floor;
+    floor.Reset();
+    TObject3DLayer* layer = floor.AddLayer();
+    for (const TFace3D& face : polygon)
+        layer->AddFace(face);
+    floor.MirrorX(0);
+    const LayerBox box = layer->Box();
+    for (const TFloorTiling& entry : record.Floor()) {
+        TTile* tile = entry.tiling.tile;
+        if (!tile || !EqualsIgnoringCase(entry.layer, kFloorName)) continue;
+        TTiledSurface surface;
+        surface.kind = TTiledSurface::Kind::Floor;
+        surface.tile = tile;
+        surface.layer = entry.layer;
+        surface.area = layer->Area() / kSquareMillimetres;
+        surface.faces = FloorFaces(*layer);
+        auto [w, h] = entry.tiling.spanWidth > 0 && entry.tiling.spanHeight > 0
+                          ? std::pair{entry.tiling.spanWidth, entry.tiling.spanHeight}
+                          : FloorSpan(*tile, entry.tiling.rotation);
+        TCellGrid& grid = surface.grid;
+        grid.originX = box.x0;
+        grid.originY = box.y0;
+        grid.cellWidth = w > 0 ? w : tile->width;
+        grid.cellHeight = h > 0 ? h : tile->height;
+        if (grid.cellWidth >= 1 && grid.cellHeight >= 1) {
+            grid.columns = static_cast<int>(
+                std::clamp(std::ceil((static_cast<double>(box.x1) - box.x0) / grid.cellWidth), 0.0, 1e7));
+            grid.rows = static_cast<int>(
+                std::clamp(std::ceil((static_cast<double>(box.y1) - box.y0) / grid.cellHeight), 0.0, 1e7));
+        }
+        out.push_back(std::move(surface));
+    }
+}
+
+// The band's grid for the tile that sets it: the band's own tile, else (single tiles left on a band
+// whose tile went) the size the band's grid last had.
+std::unique_ptr<TVirtualGridCreator> GridOf(const TWallSegment& segment, std::string_view band,
+                                            const TSurfaceTiling* tiling) {
+    float w = 0, h = 0;
+    if (tiling && tiling->tile) {
+        w = static_cast<float>(tiling->tile->width);
+        h = static_cast<float>(tiling->tile->height);
+    } else if (const TVirtualGridCreator* own = segment.GridCreator(band)) {
+        w = own->tileWidth;
+        h = own->tileHeight;
+    }
+    if (!(w > 0 && h > 0)) return nullptr;
+    return segment.BandGrid(band, w, h);
+}
+
+void AddSingles(TWallSegment& segment, int wall, const TWallTiling& tiling, std::vector<TTiledSurface>& out) {
+    for (std::string_view band : kGridBandNames) {
+        std::unique_ptr<TVirtualGridCreator> grid;
+        bool gridMade = false;
+        for (const TSingleTilePlace& place : tiling.singles) {
+            if (!place.tile || !EqualsIgnoringCase(place.band, band)) continue;
+            if (!gridMade) {
+                grid = GridOf(segment, band, tiling.bands[static_cast<std::size_t>(WallLayerPosition(band))]
+                                                 ? &*tiling.bands[static_cast<std::size_t>(WallLayerPosition(band))]
+                                                 : nullptr);
+                gridMade = true;
+            }
+            if (!grid || place.row < 0 || place.column < 0 || place.row >= grid->RowCount() ||
+                place.column >= grid->ColumnCount())
+                continue;
+            const auto cell = grid->GetCell(place.row, place.column);
+            if (!cell) continue;
+            TTileLayer3DListIdData data;
+            data.segment = &segment;
+            data.row = place.row;
+            data.column = place.column;
+            data.tileWidth = place.tile->width;
+            data.tileHeight = place.tile->height;
+            data.bandName = std::string(band);
+            TTileObject3DLayer laid;
+            if (!TTileLayer3DList::BuildSingleCell(laid, *cell, &data)) continue;
+            TTiledSurface surface;
+            surface.kind = TTiledSurface::Kind::Single;
+            surface.tile = place.tile;
+            surface.wall = wall;
+            surface.layer = std::string(band);
+            surface.area = laid.Area() / kSquareMillimetres;
+            surface.tileWidth = data.tileWidth;
+            surface.tileHeight = data.tileHeight;
+            out.push_back(std::move(surface));
+        }
+    }
+}
+
+void AddBands(TObjectsManager& scene, TWallSegment& segment, int wall, const TWallTiling& tiling,
+              std::vector<TTiledSurface>& out) {
+    const int ox = TruncateToInt(scene.planOffsetX), oy = TruncateToInt(scene.planOffsetY);
+    // The wall as its 3D object is built, with nobody to show it: only its faces are wanted.
+    std::unique_ptr<TObject3D> object =
+        segment.BuildObject(static_cast<float>(ox), static_cast<float>(oy), scene.planScale, segment.tiledHeight,
+                            segment.decorHeight);
+    segment.builtObject = nullptr;
+    if (!object) return;
+    object->MirrorX(0);
+    for (std::size_t position = 0; position < kWallLayerNames.size(); ++position) {
+        const auto& entry = tiling.bands[position];
+        if (!entry || !entry->tile) continue;
+        const std::string_view name = kWallLayerNames[position];
+        const int index = object->FindLayer(name);
+        const TObject3DLayer* layer = index < 0 ? nullptr : object->Layer(index);
+        if (!layer) continue;
+        TTiledSurface surface;
+        surface.tile = entry->tile;
+        surface.wall = wall;
+        surface.layer = std::string(name);
+        surface.area = layer->Area() / kSquareMillimetres;
+        if (name == kBandReveals) {
+            surface.kind = TTiledSurface::Kind::Reveal;
+        } else {
+            surface.kind = TTiledSurface::Kind::Band;
+            int bottom = 0, top = 0;
+            std::unique_ptr<TVirtualGridCreator> grid = GridOf(segment, name, &*entry);
+            if (grid && segment.BandRange(name, bottom, top)) {
+                surface.gridCells = static_cast<double>(grid->RowCount()) * grid->ColumnCount();
+                surface.grid.originY = bottom;
+                surface.grid.cellWidth = grid->tileWidth;
+                surface.grid.cellHeight = grid->tileHeight;
+                surface.grid.columns = grid->ColumnCount();
+                surface.grid.rows = grid->RowCount();
+            } else {
+                surface.gridCells = 0;
+            }
+            surface.faces = WallFaces(segment, *layer);
+        }
+        out.push_back(std::move(surface));
+    }
+}
+
+}  // namespace
+
+std::vector<std::vector<TPoint2>> FloorFaces(const TObject3DLayer& layer) {
+    return FacesOf(layer, [](const Point3& v) { return TPoint2{v.x, v.y}; });
+}
+
+std::vector<std::vector<TPoint2>> WallFaces(const TWallSegment& segment, const TObject3DLayer& layer) {
+    return FacesOf(layer, WallFrame(segment, layer));
+}
+
+std::vector<TTiledSurface> TiledSurfacesOf(TObjectsManager& scene) {
+    scene.CaptureTilingFromView();
+    scene.Tiling().Resolve(scene.TileCatalogue());
+    std::vector<TTiledSurface> surfaces;
+    AddFloor(scene, surfaces);
+    if (!scene.HasWalls()) return surfaces;
+    TWalls& walls = *scene.Walls();
+    const TTilingRecord& record = scene.Tiling();
+    for (int wall = 0; wall < std::min(walls.Count(), record.WallCount()); ++wall) {
+        const TWallTiling& tiling = record.Wall(wall);
+        if (tiling.Empty()) continue;
+        TWallSegment& segment = *walls.segments[static_cast<std::size_t>(wall)];
+        AddSingles(segment, wall, tiling, surfaces);
+        if (tiling.HasSurfaceTile()) AddBands(scene, segment, wall, tiling, surfaces);
+    }
+    return surfaces;
+}
+
+}  // namespace ardelio

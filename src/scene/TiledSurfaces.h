@@ -1,0 +1,56 @@
+#pragma once
+// What the bill counts: every tiled surface of a design with its tile, its area and the faces and
+// grid its pieces are counted on, worked out from the design's tiling record and its room alone
+// (no 3D view, nothing built). Kept free of 3D types so that the bill reads it as plain data.
+
+#include <string>
+#include <vector>
+
+namespace ardelio {
+
+class TObjectsManager;
+class TTile;
+
+struct TPoint2 {
+    double x = 0;
+    double y = 0;
+};
+
+// A grid of cells of one size from an origin, in the coordinates of the faces it covers.
+struct TCellGrid {
+    double originX = 0;
+    double originY = 0;
+    double cellWidth = 0;
+    double cellHeight = 0;
+    int columns = 0;
+    int rows = 0;
+};
+
+struct TTiledSurface {
+    enum class Kind {
+        Floor,   // a floor layer: faces in room millimetres, the grid from the corner of their box
+        Band,    // a wall band: faces along the wall and up, the band's grid
+        Reveal,  // the reveals of a wall's openings: no grid
+        Single,  // a single tile on a band's cell
+    };
+    Kind kind = Kind::Floor;
+    TTile* tile = nullptr;  // borrowed, never none
+    int wall = -1;
+    std::string layer;  // the floor layer's or band's name
+    double area = 0;    // m² laid
+    // A band's grid cells, what a tile sold by the piece is counted by; −1 elsewhere.
+    double gridCells = -1;
+    std::vector<std::vector<TPoint2>> faces;  // convex, not overlapping
+    TCellGrid grid;
+    // Single: the tile's own size in millimetres.
+    int tileWidth = 0;
+    int tileHeight = 0;
+};
+
+// The tiled surfaces in the order the bill lists them: the floor's layers; then wall by wall its
+// single tiles (band by band, in the order laid) and its tiled layers (tiled, decor, painted band,
+// reveals). Tiles the catalogue does not hold are left out. While the 3D view shows the tiles, the
+// record is brought up to date from it first.
+std::vector<TTiledSurface> TiledSurfacesOf(TObjectsManager& scene);
+
+}  // namespace ardelio
