@@ -242,7 +242,8 @@ TCutCounts CountCutTiles(const std::vector<TTiledSurface>& surfaces) {
                 break;
             case TTiledSurface::Kind::Single: {
                 Add(counts, surface.tile,
-                    PieceOf(static_cast<double>(surface.tileWidth) * surface.tileHeight, surface.area * 1'000'000.0,
+                    PieceOf(static_cast<double>(surface.tileWidth) * surface.tileHeight,
+                            surface.area * 1'000'000.0,
                             kStrip * std::max(surface.tileWidth, surface.tileHeight)));
                 break;
             }

@@ -108,7 +108,8 @@ void TTileReportItemManager::CountTiles(const std::vector<TTiledSurface>& surfac
                 break;
             case TTiledSurface::Kind::Band:
                 Add(&tile, surface.area,
-                    tile.CountedInPieces() ? std::max(0.0, surface.gridCells) : PiecesFor(surface.area, tile));
+                    tile.CountedInPieces() ? std::max(0.0, surface.gridCells)
+                                           : PiecesFor(surface.area, tile));
                 break;
             case TTiledSurface::Kind::Floor:
             case TTiledSurface::Kind::Reveal:

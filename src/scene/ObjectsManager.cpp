@@ -446,14 +446,16 @@ void TObjectsManager::CaptureTilingFromView() {
     TTilingRecord captured;
     if (floorObject)
         for (const auto& layer : floorObject->layers)
-            if (const TTileAndTextureParameters* entry = tileRegistry_.FindSurfaceTile(layer.get(), layer->Name()))
+            if (const TTileAndTextureParameters* entry =
+                    tileRegistry_.FindSurfaceTile(layer.get(), layer->Name()))
                 captured.SetFloorTile(layer->Name(), tilingOf(*entry));
     if (walls_)
         for (int i = 0; i < walls_->Count(); ++i) {
             const TWallSegment& segment = *walls_->segments[static_cast<std::size_t>(i)];
             if (tileRegistry_.FindSurfaceTile(&segment, ""))
                 for (std::string_view band : kWallLayerNames)
-                    if (const TTileAndTextureParameters* entry = tileRegistry_.FindSurfaceTile(&segment, band))
+                    if (const TTileAndTextureParameters* entry =
+                            tileRegistry_.FindSurfaceTile(&segment, band))
                         captured.SetBandTile(i, band, tilingOf(*entry));
             if (singleTiles_.Count() == 0) continue;
             for (std::string_view band : kGridBandNames) {

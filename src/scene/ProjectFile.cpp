@@ -314,15 +314,17 @@ TTilingRecord RecordOf(const TLoadedTileTextureListManager& items, int wallCount
             case 2: {
                 const int position = WallLayerPosition(item->name);
                 if (onWall && position >= 0 && !record.BandTile(item->index, item->name))
-                    record.SetBandTile(item->index, kWallLayerNames[static_cast<std::size_t>(position)], tiling);
+                    record.SetBandTile(item->index, kWallLayerNames[static_cast<std::size_t>(position)],
+                                       tiling);
                 break;
             }
             case 3: {
                 const int band = TWallSegment::BandIndex(item->name);
                 if (onWall && band >= 0 && item->row >= 0 && item->column >= 0 &&
                     !record.SingleTile(item->index, item->name, item->row, item->column))
-                    record.SetSingleTile(item->index, {std::string(kGridBandNames[static_cast<std::size_t>(band)]),
-                                                       item->row, item->column, item->tileName, nullptr});
+                    record.SetSingleTile(
+                        item->index, {std::string(kGridBandNames[static_cast<std::size_t>(band)]), item->row,
+                                      item->column, item->tileName, nullptr});
                 break;
             }
             default:
@@ -340,7 +342,7 @@ struct ProjectData {
     std::vector<ElementRecord> elements;
     std::unique_ptr<std::vector<std::string>> floorTextures;
     std::optional<float> reflection;
-    bool hasTiles = false;  // a tiles section read with the tile catalogue loaded
+    bool hasTiles = false;                // a tiles section read with the tile catalogue loaded
     TLoadedTileTextureListManager tiles;  // every entry of the tiles section
 };
 

@@ -155,9 +155,10 @@ void AddSingles(TWallSegment& segment, int wall, const TWallTiling& tiling, std:
         for (const TSingleTilePlace& place : tiling.singles) {
             if (!place.tile || !EqualsIgnoringCase(place.band, band)) continue;
             if (!gridMade) {
-                grid = GridOf(segment, band, tiling.bands[static_cast<std::size_t>(WallLayerPosition(band))]
-                                                 ? &*tiling.bands[static_cast<std::size_t>(WallLayerPosition(band))]
-                                                 : nullptr);
+                grid = GridOf(segment, band,
+                              tiling.bands[static_cast<std::size_t>(WallLayerPosition(band))]
+                                  ? &*tiling.bands[static_cast<std::size_t>(WallLayerPosition(band))]
+                                  : nullptr);
                 gridMade = true;
             }
             if (!grid || place.row < 0 || place.column < 0 || place.row >= grid->RowCount() ||
@@ -192,8 +193,8 @@ void AddBands(TObjectsManager& scene, TWallSegment& segment, int wall, const TWa
     const int ox = TruncateToInt(scene.planOffsetX), oy = TruncateToInt(scene.planOffsetY);
     // The wall as its 3D object is built, with nobody to show it: only its faces are wanted.
     std::unique_ptr<TObject3D> object =
-        segment.BuildObject(static_cast<float>(ox), static_cast<float>(oy), scene.planScale, segment.tiledHeight,
-                            segment.decorHeight);
+        segment.BuildObject(static_cast<float>(ox), static_cast<float>(oy), scene.planScale,
+                            segment.tiledHeight, segment.decorHeight);
     segment.builtObject = nullptr;
     if (!object) return;
     object->MirrorX(0);

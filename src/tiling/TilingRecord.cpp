@@ -31,7 +31,8 @@ void TTilingRecord::Clear() {
 }
 
 bool TTilingRecord::Empty() const {
-    return floor_.empty() && std::all_of(walls_.begin(), walls_.end(), [](const auto& w) { return w.Empty(); });
+    return floor_.empty() &&
+           std::all_of(walls_.begin(), walls_.end(), [](const auto& w) { return w.Empty(); });
 }
 
 const TSurfaceTiling* TTilingRecord::FloorTile(std::string_view layer) const {
@@ -74,7 +75,8 @@ const TSurfaceTiling* TTilingRecord::BandTile(int wall, std::string_view layer) 
     return band ? &*band : nullptr;
 }
 
-bool TTilingRecord::SetBandTile(int wall, std::string_view layer, const std::optional<TSurfaceTiling>& tiling) {
+bool TTilingRecord::SetBandTile(int wall, std::string_view layer,
+                                const std::optional<TSurfaceTiling>& tiling) {
     const int position = TiledLayerPosition(layer);
     if (position < 0 || wall < 0) return false;
     if (!tiling && wall >= WallCount()) return true;
@@ -90,7 +92,8 @@ void TTilingRecord::SetWall(int wall, TWallTiling tiling) {
     TrimWalls();
 }
 
-const TSingleTilePlace* TTilingRecord::SingleTile(int wall, std::string_view band, int row, int column) const {
+const TSingleTilePlace* TTilingRecord::SingleTile(int wall, std::string_view band, int row,
+                                                  int column) const {
     for (const TSingleTilePlace& place : Wall(wall).singles)
         if (place.row == row && place.column == column && EqualsIgnoringCase(place.band, band)) return &place;
     return nullptr;
@@ -120,8 +123,9 @@ bool TTilingRecord::RemoveSingleTile(int wall, std::string_view band, int row, i
 
 void TTilingRecord::RemoveSingleTiles(int wall, std::string_view band) {
     if (wall < 0 || wall >= WallCount()) return;
-    std::erase_if(walls_[static_cast<std::size_t>(wall)].singles,
-                  [&](const TSingleTilePlace& p) { return band.empty() || EqualsIgnoringCase(p.band, band); });
+    std::erase_if(walls_[static_cast<std::size_t>(wall)].singles, [&](const TSingleTilePlace& p) {
+        return band.empty() || EqualsIgnoringCase(p.band, band);
+    });
     TrimWalls();
 }
 

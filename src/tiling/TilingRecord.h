@@ -24,10 +24,10 @@ enum class TileLayout {
 
 // One tiled surface: a floor layer or a wall band (reveals included).
 struct TSurfaceTiling {
-    std::string tileName;    // the catalogue tile's name, as the project file keeps it
-    TTile* tile = nullptr;   // the catalogue's tile once found (borrowed)
-    int rotation = 0;        // 0, 90, 180, 270
-    int groutWidth = 0;      // picture pixels
+    std::string tileName;   // the catalogue tile's name, as the project file keeps it
+    TTile* tile = nullptr;  // the catalogue's tile once found (borrowed)
+    int rotation = 0;       // 0, 90, 180, 270
+    int groutWidth = 0;     // picture pixels
     Colour groutColour = colours::White;
     TileLayout layout = TileLayout::Straight;
     // The tile's span on the surface in millimetres once a texture showed it (0: not known).

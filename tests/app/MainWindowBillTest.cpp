@@ -3,11 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include <QAction>
@@ -15,11 +11,11 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "CliRunner.h"
 #include "RequireGl.h"
 #include "app/MainWindow.h"
 #include "app/ReportWindow.h"
@@ -79,27 +75,6 @@ TEST(MainWindowBill, TheReportCommandShowsThePlacedElementsAndDelLeavesThem) {
     EXPECT_EQ(window.GetDesign().ElementNumbers(), elements);
 }
 
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// Runs ardelio-cli on the data root; its standard output, or nothing when it failed.
-std::optional<std::string> Cli(const std::string& arguments, const std::string& dataRoot,
-                               const std::filesystem::path& folder) {
-    const std::string out = (folder / "cli-out.txt").string();
-    const std::string command = Quoted(ARDELIO_BINARY_DIR "/src/cli/ardelio-cli") + " " + arguments + " --data " +
-                                Quoted(dataRoot) + " >" + Quoted(out) + " 2>/dev/null";
-    const int status = std::system(command.c_str());
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    std::ifstream in(out);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The tab-separated lines of the CLI's output that begin with the kind, without it.
 std::vector<QStringList> LinesOf(const std::string& output, const std::string& kind) {
     std::vector<QStringList> lines;
@@ -129,13 +104,15 @@ TEST(MainWindowBill, AReopenedTiledProjectsBillShowsItsTilesAndOrderAsTheCliRepo
     if (!data.Available()) GTEST_SKIP() << "the sample catalogue was not generated";
     const std::filesystem::path folder = data.Path();
     const std::string project = (folder / "lazienka.npf").string();
-    if (!Cli("design " + Quoted(ARDELIO_SOURCE_DIR "/examples/bathroom.json") + " --out " + Quoted(project),
-             data.Path(), folder))
-        ARDELIO_SKIP_WITHOUT_GL() << "ardelio-cli could not build the example (no offscreen OpenGL?)";
-    const std::optional<std::string> reported = Cli("report " + Quoted(project) + " --order", data.Path(), folder);
-    ASSERT_TRUE(reported);
-    const std::vector<QStringList> cliTiles = LinesOf(*reported, "tile");
-    const std::vector<QStringList> cliOrder = LinesOf(*reported, "order");
+    const testing::CliOutcome built = testing::RunCli(
+        {"design", ARDELIO_SOURCE_DIR "/examples/bathroom.json", "--out", project, "--data", data.Path()});
+    if (built.exitCode != 0)
+        ARDELIO_SKIP_WITHOUT_GL() << "ardelio-cli could not build the example: " << built.err;
+    const testing::CliOutcome reported =
+        testing::RunCli({"report", project, "--order", "--data", data.Path()});
+    ASSERT_EQ(reported.exitCode, 0) << reported.err;
+    const std::vector<QStringList> cliTiles = LinesOf(reported.out, "tile");
+    const std::vector<QStringList> cliOrder = LinesOf(reported.out, "order");
     ASSERT_FALSE(cliTiles.empty());
 
     ASSERT_TRUE(TTilesDBLoader::Instance().LoadTiles());
@@ -165,7 +142,8 @@ TEST(MainWindowBill, AReopenedTiledProjectsBillShowsItsTilesAndOrderAsTheCliRepo
     ASSERT_EQ(tiles.size(), cliTiles.size());
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         EXPECT_EQ(tiles[i].mid(0, 2), cliTiles[i].mid(0, 2)) << "tile line " << i;
-        EXPECT_EQ(tiles[i][3].section(' ', 0, 0), cliTiles[i][3].section(' ', 0, 0)) << "quantity of line " << i;
+        EXPECT_EQ(tiles[i][3].section(' ', 0, 0), cliTiles[i][3].section(' ', 0, 0))
+            << "quantity of line " << i;
     }
     ASSERT_EQ(order.size(), cliOrder.size());
     for (std::size_t i = 0; i < order.size(); ++i) {

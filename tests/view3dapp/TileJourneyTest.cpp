@@ -197,7 +197,7 @@ TEST_F(TileJourney, DropShiftDeleteBandsAndTheBillAsTheCommandLineGivesIt) {
     const testing::CliOutcome cli = testing::RunCli({"report", project, "--data", data.Path()});
     ASSERT_EQ(cli.exitCode, 0) << cli.err;
     TRaportForm1 window;
-    window.Fill(design.Scene());
+    window.SetReport(BuildReport(design));
     const auto tiles = CliLines(cli.out, "tile");
     ASSERT_EQ(window.TilesList()->topLevelItemCount(), static_cast<int>(tiles.size())) << cli.out;
     ASSERT_FALSE(tiles.empty());
