@@ -117,12 +117,15 @@ TEST(MainWindowBill, AReopenedTiledProjectsBillShowsItsTilesAndOrderAsTheCliRepo
 
     ASSERT_TRUE(TTilesDBLoader::Instance().LoadTiles());
     TListaBaz databases;
-    AddDefaultDatabaseEntry(databases);
+    TParametryBaz* entry = AddDefaultDatabaseEntry(databases);
     MainWindow window(DesignServices{&databases, &TTilesDBLoader::Instance()});
     window.resize(1200, 800);
     window.show();
     QApplication::processEvents();
+    ASSERT_TRUE(window.UseElementsCatalogue(entry));
     ASSERT_GE(window.OpenProject(project), 0);
+    // The doors and windows cut their openings into the tiled bands.
+    ASSERT_EQ(window.GetDesign().ElementNumbers(), 7);
 
     std::vector<QStringList> tiles, order;
     QTimer::singleShot(0, [&] {
