@@ -115,7 +115,8 @@ void BM_CountTiles(benchmark::State& state) {
     Design& design = TheDesign();
     TTileReportItemManager items;
     for (auto _ : state) {
-        items.CountTiles(&design.room, design.floor.get(), design.registry, design.singles);
+        items.CountTiles(
+            ShownTiledSurfaces(&design.room, design.floor.get(), design.registry, design.singles));
         benchmark::DoNotOptimize(items.Count());
     }
     state.counters["singles"] = design.singleCount;
@@ -127,7 +128,8 @@ void BM_CountAndFillLines(benchmark::State& state) {
     Design& design = TheDesign();
     TTileReportItemManager items;
     for (auto _ : state) {
-        items.CountTiles(&design.room, design.floor.get(), design.registry, design.singles);
+        items.CountTiles(
+            ShownTiledSurfaces(&design.room, design.floor.get(), design.registry, design.singles));
         TReport report;
         FillTileLines(report, items);
         benchmark::DoNotOptimize(report.tilesTotal);
@@ -140,11 +142,12 @@ void BM_CountWithOrder(benchmark::State& state) {
     Design& design = TheDesign();
     TTileReportItemManager items;
     for (auto _ : state) {
-        items.CountTiles(&design.room, design.floor.get(), design.registry, design.singles);
+        items.CountTiles(
+            ShownTiledSurfaces(&design.room, design.floor.get(), design.registry, design.singles));
         TReport report;
         FillTileLines(report, items);
-        FillCutCounts(report,
-                      CountCutTiles(&design.room, design.floor.get(), design.registry, design.singles));
+        FillCutCounts(report, CountCutTiles(ShownTiledSurfaces(&design.room, design.floor.get(),
+                                                               design.registry, design.singles)));
         const TOrder order = BuildOrder(report, 10);
         benchmark::DoNotOptimize(order.total);
     }

@@ -1,24 +1,16 @@
 #include "report/CutTiles.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <string_view>
-#include <unordered_set>
 
 #include "catalogue/Tile.h"
 #include "report/Report.h"
-#include "room/Walls.h"
-#include "scene/SurfaceFaces.h"
-#include "tiling/TileLayer3DList.h"
-#include "tiling/TileObject3DLayer.h"
-#include "view3d/Object3D.h"
+#include "room/VirtualGrid.h"
 
 namespace ardelio {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kBands = {kBandTiled, kBandDecor, kBandPainted};
 // A strip this wide (mm) decides between whole and cut, and between cut and no piece at all.
 constexpr double kStrip = 1.0;
 
@@ -91,47 +83,10 @@ void Add(TCutCounts& counts, const TTile* tile, const TCutCount& more) {
     count.offGrid = count.offGrid || more.offGrid;
 }
 
-// The floor's tiles start at the corner of its faces' box, a picture's repeat apart, as the
-// floor's texture is mapped.
-TCutCount FloorPieces(const TObject3DLayer& layer, const TTile& tile) {
-    const LayerBox box = layer.Box();
-    TCellGrid grid;
-    grid.originX = box.x0;
-    grid.originY = box.y0;
-    grid.cellWidth = layer.textureWidth > 0 ? layer.textureWidth : tile.width;
-    grid.cellHeight = layer.textureHeight > 0 ? layer.textureHeight : tile.height;
-    if (grid.cellWidth >= kStrip && grid.cellHeight >= kStrip) {
-        grid.columns = static_cast<int>(
-            std::clamp(std::ceil((static_cast<double>(box.x1) - box.x0) / grid.cellWidth), 0.0, 1e7));
-        grid.rows = static_cast<int>(
-            std::clamp(std::ceil((static_cast<double>(box.y1) - box.y0) / grid.cellHeight), 0.0, 1e7));
-    }
-    return CoverGrid(FloorFaces(layer), grid);
-}
-
-TCutCount BandPieces(const TWallSegment& segment, std::string_view band, const TObject3DLayer& layer) {
-    const TVirtualGridCreator* creator = segment.GridCreator(band);
-    int bottom = 0, top = 0;
-    if (!creator || !segment.BandRange(band, bottom, top)) return {0, 0, true};
-    TCellGrid grid;
-    grid.originY = bottom;
-    grid.cellWidth = creator->tileWidth;
-    grid.cellHeight = creator->tileHeight;
-    grid.columns = creator->ColumnCount();
-    grid.rows = creator->RowCount();
-    return CoverGrid(WallFaces(segment, layer), grid);
-}
-
 // A single tile of its full area, laid over that much: whole, cut, or (a strip at most) none.
 TCutCount PieceOf(double full, double laid, double strip) {
     if (full <= 0 || laid <= strip) return {};
     return laid >= full - strip ? TCutCount{1, 0, false} : TCutCount{0, 1, false};
-}
-
-// A single tile is laid at its own size and cut back to its wall and band.
-TCutCount SinglePiece(const TTileLayer3DListIdData& data, const TObject3DLayer& layer) {
-    return PieceOf(static_cast<double>(data.tileWidth) * data.tileHeight, layer.Area(),
-                   kStrip * std::max(data.tileWidth, data.tileHeight));
 }
 
 }  // namespace
@@ -189,44 +144,6 @@ TCutCount CoverGrid(const std::vector<std::vector<TPoint2>>& faces, const TCellG
             ++count.cut;
     }
     return count;
-}
-
-TCutCounts CountCutTiles(const TWalls* walls, const TObject3D* floor,
-                         const TTileObject3DLayerManager& registry, const TTileLayer3DList& singleTiles) {
-    TCutCounts counts;
-    if (floor) {
-        for (const auto& layer : floor->layers) {
-            if (!layer) continue;
-            const TTileAndTextureParameters* entry = registry.FindSurfaceTile(layer.get(), layer->Name());
-            if (entry && entry->tile) Add(counts, entry->tile, FloorPieces(*layer, *entry->tile));
-        }
-    }
-    if (!walls) return counts;
-    // Single tiles count on walls that are built, like the bill counts them.
-    std::unordered_set<const TVirtualGridCreator*> builtBands;
-    for (const auto& segment : walls->segments)
-        if (segment && segment->sceneObject)
-            for (std::string_view band : kBands)
-                if (const TVirtualGridCreator* creator = segment->GridCreator(band))
-                    builtBands.insert(creator);
-    for (const auto& single : singleTiles.Entries())
-        if (single.data && single.layer && single.layer->tile && builtBands.contains(single.data->creator))
-            Add(counts, single.layer->tile, SinglePiece(*single.data, *single.layer));
-
-    for (const auto& segment : walls->segments) {
-        const TObject3D* object = segment ? segment->sceneObject : nullptr;
-        if (!object || !registry.HasKey(segment.get())) continue;
-        for (std::string_view name : {kBandTiled, kBandDecor, kBandPainted, kBandReveals}) {
-            const int index = object->FindLayer(name);
-            const TTileAndTextureParameters* entry =
-                index < 0 ? nullptr : registry.FindSurfaceTile(segment.get(), name);
-            const TObject3DLayer* layer = entry && entry->tile ? object->Layer(index) : nullptr;
-            if (!layer) continue;
-            Add(counts, entry->tile,
-                name == kBandReveals ? TCutCount{0, 0, true} : BandPieces(*segment, name, *layer));
-        }
-    }
-    return counts;
 }
 
 TCutCounts CountCutTiles(const std::vector<TTiledSurface>& surfaces) {

@@ -11,10 +11,6 @@
 namespace ardelio {
 
 class TTile;
-class TObject3D;
-class TWalls;
-class TTileObject3DLayerManager;
-class TTileLayer3DList;
 class TReport;
 
 struct TCutCount {
@@ -32,11 +28,6 @@ using TCutCounts = std::unordered_map<const TTile*, TCutCount>;
 // of no cells, of cells under 1 mm or of more cells than a band grid may have counts nothing and
 // sets offGrid.
 TCutCount CoverGrid(const std::vector<std::vector<TPoint2>>& faces, const TCellGrid& grid);
-
-// The counts of every tile on the floor's layers, the wall bands and the single tiles, found the
-// way the bill finds them.
-TCutCounts CountCutTiles(const TWalls* walls, const TObject3D* floor,
-                         const TTileObject3DLayerManager& registry, const TTileLayer3DList& singleTiles);
 
 // The counts of every tile on the design's tiled surfaces.
 TCutCounts CountCutTiles(const std::vector<TTiledSurface>& surfaces);

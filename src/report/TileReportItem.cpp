@@ -1,17 +1,9 @@
 #include "report/TileReportItem.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <string_view>
-#include <unordered_map>
 
 #include "catalogue/Tile.h"
-#include "room/Walls.h"
-#include "scene/ObjectsManager.h"
-#include "tiling/TileLayer3DList.h"
-#include "tiling/TileObject3DLayer.h"
-#include "view3d/Object3D.h"
 
 namespace ardelio {
 
@@ -25,10 +17,6 @@ double TileArea(const TTile& tile) {
 double PiecesFor(double area, const TTile& tile) {
     const double tileArea = TileArea(tile);
     return tileArea > 0 ? RoundUpWhole(area / tileArea) : 0;
-}
-
-double SquareMetres(const TObject3DLayer& layer) {
-    return layer.Area() / 1'000'000.0;
 }
 
 }  // namespace
@@ -117,64 +105,6 @@ void TTileReportItemManager::CountTiles(const std::vector<TTiledSurface>& surfac
                 break;
         }
     }
-    MergeByTile();
-    RoundItemsUp();
-}
-
-void TTileReportItemManager::CountTiles(const TWalls* walls, const TObject3D* floor,
-                                        const TTileObject3DLayerManager& registry,
-                                        const TTileLayer3DList& singleTiles) {
-    Clear();
-
-    if (floor) {
-        for (const auto& layer : floor->layers) {
-            if (!layer) continue;
-            const TTileAndTextureParameters* entry = registry.FindSurfaceTile(layer.get(), layer->Name());
-            if (!entry || !entry->tile) continue;
-            const double area = SquareMetres(*layer);
-            Add(entry->tile, area, PiecesFor(area, *entry->tile));
-        }
-    }
-
-    if (walls) {
-        // The single tiles of each band, in list order, gathered in one pass.
-        std::unordered_map<const TVirtualGridCreator*, std::vector<TTile*>> singlesOf;
-        for (const auto& single : singleTiles.Entries())
-            if (single.data && single.layer && single.layer->tile)
-                singlesOf[single.data->creator].push_back(single.layer->tile);
-
-        for (const auto& segment : walls->segments) {
-            const TObject3D* object = segment ? segment->sceneObject : nullptr;
-            if (!object) continue;
-            // Single tiles are counted even where the band lost its registered tile to a plain
-            // texture: they still lie there.
-            for (std::string_view band : kGridBandNames) {
-                const TVirtualGridCreator* creator = segment->GridCreator(band);
-                if (!creator) continue;
-                const auto found = singlesOf.find(creator);
-                if (found == singlesOf.end()) continue;
-                for (TTile* tile : found->second)
-                    Add(tile, TileArea(*tile), 1);
-            }
-            if (!registry.HasKey(segment.get())) continue;
-            for (std::string_view name : kWallLayerNames) {
-                const int index = object->FindLayer(name);
-                if (index < 0) continue;
-                const TTileAndTextureParameters* entry = registry.FindSurfaceTile(segment.get(), name);
-                if (!entry || !entry->tile) continue;
-                const TObject3DLayer* layer = object->Layer(index);
-                if (!layer) continue;
-                const double area = SquareMetres(*layer);
-                double count = PiecesFor(area, *entry->tile);
-                if (name != kBandReveals && entry->tile->CountedInPieces()) {
-                    const TVirtualGridCreator* creator = segment->GridCreator(name);
-                    count = creator ? static_cast<double>(creator->RowCount()) * creator->ColumnCount() : 0;
-                }
-                Add(entry->tile, area, count);
-            }
-        }
-    }
-
     MergeByTile();
     RoundItemsUp();
 }

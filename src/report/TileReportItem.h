@@ -14,11 +14,7 @@
 namespace ardelio {
 
 class TTile;
-class TObject3D;
-class TWalls;
 class TObjectsManager;
-class TTileObject3DLayerManager;
-class TTileLayer3DList;
 
 class TTileReportItem {
 public:
@@ -58,9 +54,6 @@ public:
     // Clears, adds the surfaces in their order (single tiles at their full size, a band of a tile
     // sold by the piece by its grid's cells), merges and rounds.
     void CountTiles(const std::vector<TTiledSurface>& surfaces);
-    // Clears, adds the floor's layers, each wall's single tiles and band layers, merges and rounds.
-    void CountTiles(const TWalls* walls, const TObject3D* floor, const TTileObject3DLayerManager& registry,
-                    const TTileLayer3DList& singleTiles);
 
 private:
     std::vector<Entry> entries_;

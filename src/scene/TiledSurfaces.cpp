@@ -92,6 +92,45 @@ std::pair<int, int> FloorSpan(TTile& tile, int rotation) {
     return {across, up};
 }
 
+// The floor's tiles start at the corner of its faces' box, a picture's span apart, as the
+// floor's texture is mapped.
+TCellGrid FloorGrid(const LayerBox& box, int w, int h) {
+    TCellGrid grid;
+    grid.originX = box.x0;
+    grid.originY = box.y0;
+    grid.cellWidth = w;
+    grid.cellHeight = h;
+    if (grid.cellWidth >= 1 && grid.cellHeight >= 1) {
+        grid.columns = static_cast<int>(
+            std::clamp(std::ceil((static_cast<double>(box.x1) - box.x0) / grid.cellWidth), 0.0, 1e7));
+        grid.rows = static_cast<int>(
+            std::clamp(std::ceil((static_cast<double>(box.y1) - box.y0) / grid.cellHeight), 0.0, 1e7));
+    }
+    return grid;
+}
+
+// A band's faces with the grid of its creator (none: no cells).
+TTiledSurface BandSurface(const TWallSegment& segment, std::string_view band, const TObject3DLayer& layer,
+                          const TVirtualGridCreator* grid) {
+    TTiledSurface surface;
+    surface.kind = TTiledSurface::Kind::Band;
+    surface.layer = std::string(band);
+    surface.area = layer.Area() / kSquareMillimetres;
+    int bottom = 0, top = 0;
+    if (grid && segment.BandRange(band, bottom, top)) {
+        surface.gridCells = static_cast<double>(grid->RowCount()) * grid->ColumnCount();
+        surface.grid.originY = bottom;
+        surface.grid.cellWidth = grid->tileWidth;
+        surface.grid.cellHeight = grid->tileHeight;
+        surface.grid.columns = grid->ColumnCount();
+        surface.grid.rows = grid->RowCount();
+    } else {
+        surface.gridCells = 0;
+    }
+    surface.faces = WallFaces(segment, layer);
+    return surface;
+}
+
 void AddFloor(TObjectsManager& scene, std::vector<TTiledSurface>& out) {
     const TTilingRecord& record = scene.Tiling();
     if (record.Floor().empty() || !scene.HasWalls()) return;
@@ -117,17 +156,7 @@ void AddFloor(TObjectsManager& scene, std::vector<TTiledSurface>& out) {
         auto [w, h] = entry.tiling.spanWidth > 0 && entry.tiling.spanHeight > 0
                           ? std::pair{entry.tiling.spanWidth, entry.tiling.spanHeight}
                           : FloorSpan(*tile, entry.tiling.rotation);
-        TCellGrid& grid = surface.grid;
-        grid.originX = box.x0;
-        grid.originY = box.y0;
-        grid.cellWidth = w > 0 ? w : tile->width;
-        grid.cellHeight = h > 0 ? h : tile->height;
-        if (grid.cellWidth >= 1 && grid.cellHeight >= 1) {
-            grid.columns = static_cast<int>(
-                std::clamp(std::ceil((static_cast<double>(box.x1) - box.x0) / grid.cellWidth), 0.0, 1e7));
-            grid.rows = static_cast<int>(
-                std::clamp(std::ceil((static_cast<double>(box.y1) - box.y0) / grid.cellHeight), 0.0, 1e7));
-        }
+        surface.grid = FloorGrid(box, w > 0 ? w : tile->width, h > 0 ? h : tile->height);
         out.push_back(std::move(surface));
     }
 }
@@ -206,28 +235,15 @@ void AddBands(TObjectsManager& scene, TWallSegment& segment, int wall, const TWa
         const TObject3DLayer* layer = index < 0 ? nullptr : object->Layer(index);
         if (!layer) continue;
         TTiledSurface surface;
-        surface.tile = entry->tile;
-        surface.wall = wall;
-        surface.layer = std::string(name);
-        surface.area = layer->Area() / kSquareMillimetres;
         if (name == kBandReveals) {
             surface.kind = TTiledSurface::Kind::Reveal;
+            surface.layer = std::string(name);
+            surface.area = layer->Area() / kSquareMillimetres;
         } else {
-            surface.kind = TTiledSurface::Kind::Band;
-            int bottom = 0, top = 0;
-            std::unique_ptr<TVirtualGridCreator> grid = GridOf(segment, name, &*entry);
-            if (grid && segment.BandRange(name, bottom, top)) {
-                surface.gridCells = static_cast<double>(grid->RowCount()) * grid->ColumnCount();
-                surface.grid.originY = bottom;
-                surface.grid.cellWidth = grid->tileWidth;
-                surface.grid.cellHeight = grid->tileHeight;
-                surface.grid.columns = grid->ColumnCount();
-                surface.grid.rows = grid->RowCount();
-            } else {
-                surface.gridCells = 0;
-            }
-            surface.faces = WallFaces(segment, *layer);
+            surface = BandSurface(segment, name, *layer, GridOf(segment, name, &*entry).get());
         }
+        surface.tile = entry->tile;
+        surface.wall = wall;
         out.push_back(std::move(surface));
     }
 }
@@ -242,8 +258,73 @@ std::vector<std::vector<TPoint2>> WallFaces(const TWallSegment& segment, const T
     return FacesOf(layer, WallFrame(segment, layer));
 }
 
+std::vector<TTiledSurface> ShownTiledSurfaces(const TWalls* walls, const TObject3D* floor,
+                                              const TTileObject3DLayerManager& registry,
+                                              const TTileLayer3DList& singleTiles) {
+    std::vector<TTiledSurface> out;
+    if (floor)
+        for (const auto& layer : floor->layers) {
+            const TTileAndTextureParameters* entry =
+                layer ? registry.FindSurfaceTile(layer.get(), layer->Name()) : nullptr;
+            if (!entry || !entry->tile) continue;
+            TTiledSurface surface;
+            surface.kind = TTiledSurface::Kind::Floor;
+            surface.tile = entry->tile;
+            surface.layer = layer->Name();
+            surface.area = layer->Area() / kSquareMillimetres;
+            surface.faces = FloorFaces(*layer);
+            surface.grid =
+                FloorGrid(layer->Box(), layer->textureWidth > 0 ? layer->textureWidth : entry->tile->width,
+                          layer->textureHeight > 0 ? layer->textureHeight : entry->tile->height);
+            out.push_back(std::move(surface));
+        }
+    if (!walls) return out;
+    for (int wall = 0; wall < walls->Count(); ++wall) {
+        const TWallSegment& segment = *walls->segments[static_cast<std::size_t>(wall)];
+        const TObject3D* object = segment.sceneObject;
+        if (!object) continue;
+        // Single tiles still lie where the band lost its registered tile to a plain texture.
+        for (std::string_view band : kGridBandNames) {
+            const TVirtualGridCreator* creator = segment.GridCreator(band);
+            if (!creator) continue;
+            for (const auto& single : singleTiles.Entries()) {
+                if (!single.data || !single.layer || !single.layer->tile || single.data->creator != creator)
+                    continue;
+                TTiledSurface surface;
+                surface.kind = TTiledSurface::Kind::Single;
+                surface.tile = single.layer->tile;
+                surface.wall = wall;
+                surface.layer = std::string(band);
+                surface.area = single.layer->Area() / kSquareMillimetres;
+                surface.tileWidth = single.data->tileWidth;
+                surface.tileHeight = single.data->tileHeight;
+                out.push_back(std::move(surface));
+            }
+        }
+        if (!registry.HasKey(&segment)) continue;
+        for (std::string_view name : kWallLayerNames) {
+            const int index = object->FindLayer(name);
+            const TTileAndTextureParameters* entry =
+                index < 0 ? nullptr : registry.FindSurfaceTile(&segment, name);
+            const TObject3DLayer* layer = entry && entry->tile ? object->Layer(index) : nullptr;
+            if (!layer) continue;
+            TTiledSurface surface;
+            if (name == kBandReveals) {
+                surface.kind = TTiledSurface::Kind::Reveal;
+                surface.layer = std::string(name);
+                surface.area = layer->Area() / kSquareMillimetres;
+            } else {
+                surface = BandSurface(segment, name, *layer, segment.GridCreator(name));
+            }
+            surface.tile = entry->tile;
+            surface.wall = wall;
+            out.push_back(std::move(surface));
+        }
+    }
+    return out;
+}
+
 std::vector<TTiledSurface> TiledSurfacesOf(TObjectsManager& scene) {
-    scene.CaptureTilingFromView();
     scene.Tiling().Resolve(scene.TileCatalogue());
     std::vector<TTiledSurface> surfaces;
     AddFloor(scene, surfaces);

@@ -8,8 +8,12 @@
 
 namespace ardelio {
 
+class TObject3D;
 class TObjectsManager;
 class TTile;
+class TTileLayer3DList;
+class TTileObject3DLayerManager;
+class TWalls;
 
 struct TPoint2 {
     double x = 0;
@@ -49,8 +53,13 @@ struct TTiledSurface {
 
 // The tiled surfaces in the order the bill lists them: the floor's layers; then wall by wall its
 // single tiles (band by band, in the order laid) and its tiled layers (tiled, decor, painted band,
-// reveals). Tiles the catalogue does not hold are left out. While the 3D view shows the tiles, the
-// record is brought up to date from it first.
+// reveals). Tiles the catalogue does not hold are left out.
 std::vector<TTiledSurface> TiledSurfacesOf(TObjectsManager& scene);
+
+// The tiled surfaces 3D objects show, in the same order: the floor object's registered layers, and
+// for every built wall its single tiles and registered layers (a band's grid as its wall keeps it).
+std::vector<TTiledSurface> ShownTiledSurfaces(const TWalls* walls, const TObject3D* floor,
+                                              const TTileObject3DLayerManager& registry,
+                                              const TTileLayer3DList& singleTiles);
 
 }  // namespace ardelio

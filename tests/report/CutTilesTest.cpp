@@ -85,7 +85,7 @@ TEST_F(CutTiles, BandWithAWindowAndABandCutAtItsEnds) {
         if (mirrored)
             for (const auto& object : room.objects)
                 object->MirrorX(0);
-        const TCutCounts counts = CountCutTiles(&room.room, nullptr, registry, singles);
+        const TCutCounts counts = CountCutTiles(ShownTiledSurfaces(&room.room, nullptr, registry, singles));
         ASSERT_EQ(counts.size(), 2u);
         EXPECT_EQ(counts.at(band).whole, 52);
         EXPECT_EQ(counts.at(band).cut, 6);
@@ -117,7 +117,7 @@ TEST_F(CutTiles, LShapedFloorFromTheCornerOfItsBox) {
     for (const bool mirrored : {false, true}) {
         SCOPED_TRACE(mirrored ? "mirrored" : "as drawn");
         if (mirrored) floor->MirrorX(0);  // the grid starts at the box's corner either way
-        const TCutCounts counts = CountCutTiles(nullptr, floor.get(), registry, singles);
+        const TCutCounts counts = CountCutTiles(ShownTiledSurfaces(nullptr, floor.get(), registry, singles));
         ASSERT_EQ(counts.size(), 1u);
         EXPECT_EQ(counts.at(floorTile).whole, 22);
         EXPECT_EQ(counts.at(floorTile).cut, 14);
@@ -125,7 +125,8 @@ TEST_F(CutTiles, LShapedFloorFromTheCornerOfItsBox) {
     // The picture's repeat, when the layer has one, is the cell.
     layer->textureWidth = 500;
     layer->textureHeight = 500;
-    const TCutCount repeat = CountCutTiles(nullptr, floor.get(), registry, singles).at(floorTile);
+    const TCutCount repeat =
+        CountCutTiles(ShownTiledSurfaces(nullptr, floor.get(), registry, singles)).at(floorTile);
     // Cells of 500 from the corner (now at -3000): 6 columns, 5 rows. Rows 0-1 (0-1000): 6 whole
     // each. Rows 2-4 (1000-2500): the leg covers x -1000..0, columns 4-5: 6 whole.
     EXPECT_EQ(repeat.whole, 18);
@@ -135,7 +136,7 @@ TEST_F(CutTiles, LShapedFloorFromTheCornerOfItsBox) {
     TObject3DLayer* empty = floor->AddLayer();
     empty->SetName("PODLOGA2");
     registry.SetSurfaceTile(empty, big, nullptr, "PODLOGA2");
-    const TCutCount none = CountCutTiles(nullptr, floor.get(), registry, singles).at(big);
+    const TCutCount none = CountCutTiles(ShownTiledSurfaces(nullptr, floor.get(), registry, singles)).at(big);
     EXPECT_EQ(none.whole + none.cut, 0);
 }
 
@@ -158,7 +159,7 @@ TEST_F(CutTiles, SingleTilesRevealsAndTheReportLines) {
     TTile* reveal = MakeTile(collection, "Framuga", 300, 300, 20);
     registry.SetSurfaceTile(wall, reveal, nullptr, "SCIANA_FRAMUGA");
 
-    TCutCounts counts = CountCutTiles(&room.room, nullptr, registry, singles);
+    TCutCounts counts = CountCutTiles(ShownTiledSurfaces(&room.room, nullptr, registry, singles));
     EXPECT_EQ(counts.at(decor).whole, 1);
     EXPECT_EQ(counts.at(decor).cut, 2);
     EXPECT_TRUE(counts.at(reveal).offGrid);
@@ -180,7 +181,7 @@ TEST_F(CutTiles, SingleTilesRevealsAndTheReportLines) {
 
     // A wall without its 3D object lays nothing.
     wall->sceneObject = nullptr;
-    EXPECT_TRUE(CountCutTiles(&room.room, nullptr, registry, singles).empty());
+    EXPECT_TRUE(CountCutTiles(ShownTiledSurfaces(&room.room, nullptr, registry, singles)).empty());
     singles.Clear();
 }
 

@@ -87,7 +87,7 @@ TEST(RoundUpWhole, FloatNoiseIsNotAnotherPiece) {
 TEST_F(TileItems, FloorOfTwelvePointThreeFourSquareMetres) {
     const auto floor = MakeFloor(3085, 4000);  // 12.34 m²
     registry.SetSurfaceTile(floor->layers[0].get(), floorTile, nullptr, "PODLOGA");
-    items.CountTiles(nullptr, floor.get(), registry, singles);
+    items.CountTiles(ShownTiledSurfaces(nullptr, floor.get(), registry, singles));
     ASSERT_EQ(items.Count(), 1);
     const TTileReportItem* item = items.Next(nullptr);
     EXPECT_EQ(item->tile, floorTile);
@@ -100,7 +100,7 @@ TEST_F(TileItems, NothingLaidGivesNoItems) {
     TestRoom room(360, 300);
     room.BuildWalls();
     items.Add(decor, 1, 1);  // left from an earlier count
-    items.CountTiles(&room.room, floor.get(), registry, singles);
+    items.CountTiles(ShownTiledSurfaces(&room.room, floor.get(), registry, singles));
     EXPECT_TRUE(items.IsEmpty());
 }
 
@@ -112,7 +112,7 @@ TEST_F(TileItems, SameTileOnFloorAndWallIsOneLine) {
     ASSERT_NE(wall, nullptr);
     registry.SetSurfaceTile(floor->layers[0].get(), floorTile, nullptr, "PODLOGA");
     registry.SetSurfaceTile(wall, floorTile, nullptr, "SCIANA_PLYTKI");  // 3.6 × 1.2 = 4.32 m²
-    items.CountTiles(&room.room, floor.get(), registry, singles);
+    items.CountTiles(ShownTiledSurfaces(&room.room, floor.get(), registry, singles));
     ASSERT_EQ(items.Count(), 1);
     const TTileReportItem* item = items.Next(nullptr);
     EXPECT_EQ(item->count, 100 + 48);
@@ -129,7 +129,7 @@ TEST_F(TileItems, PiecesByTheBandGridWithAWindow) {
     ASSERT_EQ(wall->GridCreator("SCIANA_PLYTKI")->ColumnCount(), 12);
     ASSERT_EQ(wall->GridCreator("SCIANA_PLYTKI")->RowCount(), 5);
     registry.SetSurfaceTile(wall, pieces, nullptr, "SCIANA_PLYTKI");
-    items.CountTiles(&room.room, nullptr, registry, singles);
+    items.CountTiles(ShownTiledSurfaces(&room.room, nullptr, registry, singles));
     ASSERT_EQ(items.Count(), 1);
     const TTileReportItem* item = items.Next(nullptr);
     EXPECT_EQ(item->count, 60);  // every cell, the window's too
@@ -140,7 +140,7 @@ TEST_F(TileItems, PiecesByTheBandGridWithAWindow) {
 
     // Counted by area instead, the band needs ⌈3.92 / 0.072⌉ tiles.
     pieces->countingMethod = 0;
-    items.CountTiles(&room.room, nullptr, registry, singles);
+    items.CountTiles(ShownTiledSurfaces(&room.room, nullptr, registry, singles));
     EXPECT_EQ(items.Next(nullptr)->count, std::ceil(laid / 0.072));
 }
 
@@ -153,7 +153,7 @@ TEST_F(TileItems, TileWithoutSizeCountsNoPieces) {
     const auto floor = MakeFloor(2000, 2000);
     registry.SetSurfaceTile(floor->layers[0].get(), flat, nullptr, "PODLOGA");
     registry.SetSurfaceTile(wall, thin, nullptr, "SCIANA_DECOR");
-    items.CountTiles(&room.room, floor.get(), registry, singles);
+    items.CountTiles(ShownTiledSurfaces(&room.room, floor.get(), registry, singles));
     ASSERT_EQ(items.Count(), 2);
     EXPECT_EQ(items.Next(nullptr)->count, 0);
     EXPECT_EQ(items.Next(nullptr)->area, 4);
@@ -173,7 +173,7 @@ TEST_F(TileItems, SingleTilesAreCountedWithTheirBand) {
         layer->tile = decor;
     }
     // Only single tiles on the wall, no registered band tile: still on the bill.
-    items.CountTiles(&room.room, nullptr, registry, singles);
+    items.CountTiles(ShownTiledSurfaces(&room.room, nullptr, registry, singles));
     ASSERT_EQ(items.Count(), 1);
     EXPECT_EQ(items.Next(nullptr)->tile, decor);
     EXPECT_EQ(items.Next(nullptr)->count, 3);
@@ -181,7 +181,7 @@ TEST_F(TileItems, SingleTilesAreCountedWithTheirBand) {
 
     // With the band tiled too: the singles come first, the band after them.
     registry.SetSurfaceTile(wall, floorTile, nullptr, "SCIANA_PLYTKI");
-    items.CountTiles(&room.room, nullptr, registry, singles);
+    items.CountTiles(ShownTiledSurfaces(&room.room, nullptr, registry, singles));
     ASSERT_EQ(items.Count(), 2);
     EXPECT_EQ(items.Next(nullptr)->tile, decor);
     EXPECT_EQ(items.Next(items.Next(nullptr))->tile, floorTile);
@@ -189,7 +189,7 @@ TEST_F(TileItems, SingleTilesAreCountedWithTheirBand) {
 
     // A wall without its 3D object is not counted.
     wall->sceneObject = nullptr;
-    items.CountTiles(&room.room, nullptr, registry, singles);
+    items.CountTiles(ShownTiledSurfaces(&room.room, nullptr, registry, singles));
     EXPECT_TRUE(items.IsEmpty());
     singles.Clear();
 }
