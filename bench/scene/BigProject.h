@@ -83,10 +83,14 @@ struct BigProject {
                 for (int r = 0; r < 3 && singles.Count() < kSingleTiles; ++r)
                     for (int c = 0; c < 6 && singles.Count() < kSingleTiles; ++c)
                         if (TTileObject3DLayer* layer =
-                                singles.FindOrCreate(creator, r, c, 100, 100, true, wall.get(), name))
+                                singles.FindOrCreate(creator, r, c, 100, 100, true, wall.get(), name)) {
                             layer->tile = tile;
+                            // The design's record is what the file keeps.
+                            scene->Tiling().SetSingleTile(room.IndexOf(wall.get()),
+                                                          {std::string(name), r, c, tile->name, tile});
+                        }
             }
-        singleTiles = singles.Count();
+        singleTiles = scene->Tiling().SingleTileCount();
         MemoryStream out;
         ready = SaveProjectToStream(*scene, &out);
         bytes = out.Data();

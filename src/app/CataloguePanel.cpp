@@ -139,7 +139,7 @@ void CataloguePanel::Refresh() {
     if (planMode_ || surface_.kind == SurfaceKind::None) return;
     // A surface that went (an undone element, another room) leaves nothing selected.
     const bool element = surface_.kind == SurfaceKind::Element || surface_.kind == SurfaceKind::ElementLayer;
-    const bool gone = (element && !design_.Element(surface_.element)) ||
+    const bool gone = (element && !design_.HasElement(surface_.element)) ||
                       (surface_.kind == SurfaceKind::WallBand && surface_.wall >= design_.WallCount());
     ShowSelection(gone ? SurfaceRef{} : surface_);
 }

@@ -579,8 +579,7 @@ void MainWindow::SwitchToPlan() {
     catalogue_->ShowPlanMode();
     elementsColumn_->show();
     const int number = SelectedElementNumber();
-    TElementEx* element = number >= 0 ? design_->Element(number) : nullptr;
-    ShowElementInfo(element ? element->BaseData() : nullptr);
+    ShowElementInfo(design_->ElementData(number));
     UpdateCommands();
 }
 
@@ -600,8 +599,7 @@ void MainWindow::ShowSelection(const SurfaceRef& selection) {
     }
     Action("KafleProperties1")->setVisible(controller_->TileSettingsVisible(selection));
     catalogue_->ShowSelection(selection);
-    TElementEx* chosen = element ? design_->Element(selection.element) : nullptr;
-    ShowElementInfo(chosen ? chosen->BaseData() : nullptr);
+    ShowElementInfo(element ? design_->ElementData(selection.element) : nullptr);
 }
 
 void MainWindow::ShowElementInfo(const TElementDaneBazowe* element) {
@@ -666,8 +664,7 @@ void MainWindow::ElementsChanged() {
 void MainWindow::SelectionChanged() {
     if (mode_ != Mode::Plan) return;
     const int number = SelectedElementNumber();
-    if (TElementEx* element = number >= 0 ? design_->Element(number) : nullptr)
-        ShowElementInfo(element->BaseData());
+    if (const TElementDaneBazowe* data = design_->ElementData(number)) ShowElementInfo(data);
 }
 
 void MainWindow::TilesChanged() {

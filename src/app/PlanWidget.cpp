@@ -102,7 +102,7 @@ void PlanWidget::PressLeft(QPoint at) {
         return;
     }
     controller_.Select({SurfaceKind::Element, number, -1, {}});
-    PauseCollisionChecksIfColliding(design_, number);
+    controller_.PauseCollisionChecksIfColliding(number);
     StartHolding(number, at);
     pressed_ = true;
     RedrawPlan();
@@ -116,7 +116,7 @@ void PlanWidget::PressRight(QPoint at) {
     if (!ElementMisplaced(design_, number)) return;
     // Turned into a wall: it follows the pointer until it is released where it fits.
     rotatedOnPress_ = true;
-    PauseCollisionChecksIfColliding(design_, number);
+    controller_.PauseCollisionChecksIfColliding(number);
     StartHolding(number, at);
     pressed_ = true;
 }
@@ -142,14 +142,14 @@ void PlanWidget::StopHolding() {
 
 void PlanWidget::TurnSelected() {
     const int number = held_;
-    if (number < 0 || !design_.Element(number)) return;
+    if (number < 0 || !design_.HasElement(number)) return;
     controller_.TurnElement(number, true);
     RedrawPlan();
 }
 
 void PlanWidget::mouseMoveEvent(QMouseEvent* event) {
     if (!holding_) return;
-    if (!design_.Element(held_)) {
+    if (!design_.HasElement(held_)) {
         StopHolding();
         return;
     }
@@ -161,7 +161,7 @@ void PlanWidget::mouseMoveEvent(QMouseEvent* event) {
         pressed_ = false;
     }
     const int dx = at.x() - pressAt_.x(), dy = at.y() - pressAt_.y();
-    ResumeCollisionChecksWhenFree(design_, held_);
+    controller_.ResumeCollisionChecksWhenFree(held_);
     controller_.DragElementBy(dx, dy);
     RedrawPlan();
     pressAt_ = at;
@@ -177,7 +177,7 @@ void PlanWidget::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     if (event->button() != Qt::LeftButton) return;
-    if (design_.Element(held_) && ElementMisplaced(design_, held_)) return;
+    if (design_.HasElement(held_) && ElementMisplaced(design_, held_)) return;
     rotatedOnPress_ = false;
     StopHolding();
 }

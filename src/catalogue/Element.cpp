@@ -580,14 +580,23 @@ bool TElementEx::SaveToStream(ByteStream* stream) const {
 }
 
 void SortForDrawing(std::vector<TElementEx*>& elements) {
-    const std::size_t n = elements.size();
-    auto keep = [](TElementEx* p, TElementEx* q) {
-        if (q->RestsOnOthers() && !p->RestsOnOthers()) return true;
-        return !p->RestsOnOthers() && q->Top() > p->Top();
+    // Stable: elements that draw alike keep their order, so that adding one moves no other.
+    struct Key {
+        bool rests;
+        float top;
     };
-    for (std::size_t pass = 0; pass < n; ++pass)
-        for (std::size_t j = 0; j + 1 < n; ++j)
-            if (!keep(elements[j], elements[j + 1])) std::swap(elements[j], elements[j + 1]);
+    std::vector<std::pair<Key, TElementEx*>> keyed;
+    keyed.reserve(elements.size());
+    for (TElementEx* element : elements) {
+        const bool rests = element->RestsOnOthers();
+        keyed.push_back({{rests, rests ? 0.0f : element->Top()}, element});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        if (a.first.rests != b.first.rests) return b.first.rests;
+        return a.first.top < b.first.top;
+    });
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        elements[i] = keyed[i].second;
 }
 
 // ---- TDragElement ----

@@ -262,7 +262,7 @@ private:
     std::unique_ptr<Region> placedRegion_;
 };
 
-// Resting elements last; among the others the higher tops later.
+// Resting elements last; among the others the higher tops later; alike ones in the order given.
 void SortForDrawing(std::vector<TElementEx*>& elements);
 
 // What a drag from the elements list to the plan carries.

@@ -58,7 +58,9 @@ bool Load(const char* command, SceneSession& session, const std::string& path) {
 }  // namespace
 
 int RunProjectPlan(const Args& args) {
-    PictureArgs parsed{.width = kPlanWidth, .height = kPlanHeight};
+    PictureArgs parsed;
+    parsed.width = kPlanWidth;
+    parsed.height = kPlanHeight;
     if (const std::string error = Parse(args, parsed); !error.empty()) {
         std::cerr << "ardelio-cli plan: " << error
                   << "\nUsage: ardelio-cli plan FILE.npf OUT.png [--size WxH]\n";
@@ -77,7 +79,9 @@ int RunProjectPlan(const Args& args) {
 }
 
 int RunRender(const Args& args) {
-    PictureArgs parsed{.width = 800, .height = 600};
+    PictureArgs parsed;
+    parsed.width = 800;
+    parsed.height = 600;
     if (const std::string error = Parse(args, parsed); !error.empty()) {
         std::cerr << "ardelio-cli render: " << error
                   << "\nUsage: ardelio-cli render FILE.npf OUT.jpg [--size WxH]\n";

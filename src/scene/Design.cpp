@@ -20,6 +20,8 @@ void PlanTransform::ToPlan(const RoomPoint& point, double& px, double& py) const
 
 Design::Design(DesignServices services) : services_(services), scene_(std::make_unique<TObjectsManager>()) {
     scene_->SetTileCatalogue(services_.tiles);
+    // Undo steps keep elements taken out of the design; their catalogues stay while they may return.
+    scene_->keepRetiredCatalogues = true;
 }
 
 Design::~Design() = default;
@@ -97,6 +99,11 @@ TElementEx* Design::Element(int number) const {
     return number >= 0 && number < ElementNumbers() ? numbered_[static_cast<std::size_t>(number)] : nullptr;
 }
 
+const TElementDaneBazowe* Design::ElementData(int number) const {
+    TElementEx* element = Element(number);
+    return element ? element->BaseData() : nullptr;
+}
+
 int Design::NumberOf(const TElementEx* element) const {
     if (!element) return -1;
     const auto it = std::find(numbered_.begin(), numbered_.end(), element);
@@ -141,6 +148,12 @@ void Design::NumberAllElements() {
     numbered_.clear();
     for (const auto& element : scene_->PlacedElements())
         numbered_.push_back(element.get());
+}
+
+void Design::RenumberElement(int number, TElementEx* element) {
+    if (number < 0) return;
+    if (number >= ElementNumbers()) numbered_.resize(static_cast<std::size_t>(number) + 1, nullptr);
+    numbered_[static_cast<std::size_t>(number)] = element;
 }
 
 void Design::ForgetElement(const TElementEx* element) {
@@ -190,52 +203,6 @@ void Design::Notify(unsigned changes) {
         if (changes & kChangePlanTransform) observer->PlanTransformChanged();
         if (changes & kChangeSelection) observer->SelectionChanged();
     }
-}
-
-// ---- Undo ----
-
-void Design::Record(std::unique_ptr<UndoStep> step) {
-    const bool wasUnsaved = Unsaved();
-    undo_.resize(static_cast<std::size_t>(undoDone_));
-    // The saved position is gone when it lay among the dropped redo steps.
-    if (savedAt_ > undoDone_) savedAt_ = -1;
-    undo_.push_back(std::move(step));
-    ++undoDone_;
-    if (static_cast<int>(undo_.size()) > kUndoLimit) {
-        undo_.erase(undo_.begin());
-        --undoDone_;
-        if (savedAt_ >= 0) --savedAt_;
-    }
-    for (DesignObserver* observer : std::vector<DesignObserver*>(observers_)) {
-        observer->UndoChanged(CanUndo(), CanRedo());
-        if (wasUnsaved != Unsaved()) observer->UnsavedChanged(Unsaved());
-    }
-}
-
-void Design::ResetHistory() {
-    undo_.clear();
-    undoDone_ = 0;
-    savedAt_ = 0;
-    for (DesignObserver* observer : std::vector<DesignObserver*>(observers_)) {
-        observer->UndoChanged(false, false);
-        observer->UnsavedChanged(false);
-    }
-}
-
-void Design::MarkSaved() {
-    const bool wasUnsaved = Unsaved();
-    savedAt_ = undoDone_;
-    if (wasUnsaved)
-        for (DesignObserver* observer : std::vector<DesignObserver*>(observers_))
-            observer->UnsavedChanged(false);
-}
-
-void Design::MarkUnsaved() {
-    const bool wasUnsaved = Unsaved();
-    savedAt_ = -1;
-    if (!wasUnsaved)
-        for (DesignObserver* observer : std::vector<DesignObserver*>(observers_))
-            observer->UnsavedChanged(true);
 }
 
 }  // namespace ardelio

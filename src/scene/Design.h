@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Bitmap.h"
+#include "scene/DesignHistory.h"
 
 namespace ardelio {
 
@@ -21,7 +22,7 @@ class TListaBaz;
 class TMyOpenGL;
 class TObjectsManager;
 class TTilesDBLoader;
-class UndoStep;
+class TElementDaneBazowe;
 
 // The application-wide objects a design uses; none of them is owned.
 struct DesignServices {
@@ -112,7 +113,7 @@ enum DesignChange : unsigned {
 class Design {
 public:
     // The undo history keeps at least this many steps.
-    static constexpr int kUndoLimit = 200;
+    static constexpr int kUndoLimit = DesignHistory::kLimit;
 
     explicit Design(DesignServices services = {});
     ~Design();
@@ -151,6 +152,9 @@ public:
     // gives none; a load or a new room numbers them anew).
     int ElementNumbers() const { return static_cast<int>(numbered_.size()); }
     TElementEx* Element(int number) const;
+    bool HasElement(int number) const { return Element(number) != nullptr; }
+    // What the catalogue says of a placed element (none for no element): what widgets read.
+    const TElementDaneBazowe* ElementData(int number) const;
     int NumberOf(const TElementEx* element) const;
     // The element's centre in room millimetres; false when it has no position.
     bool ElementPosition(int number, RoomPoint& at) const;
@@ -168,12 +172,12 @@ public:
 
     // ---- Undo ----
 
-    bool CanUndo() const { return undoDone_ > 0; }
+    bool CanUndo() const { return history_.CanUndo(); }
     // Steps done since the history began (what Undo can take back).
-    int StepsDone() const { return undoDone_; }
-    bool CanRedo() const { return undoDone_ < static_cast<int>(undo_.size()); }
+    int StepsDone() const { return history_.StepsDone(); }
+    bool CanRedo() const { return history_.CanRedo(); }
     // Whether the design differs from what was last loaded, saved or made new.
-    bool Unsaved() const { return undoDone_ != savedAt_; }
+    bool Unsaved() const { return history_.Unsaved(); }
 
     // ---- Observers ----
 
@@ -182,6 +186,7 @@ public:
 
 private:
     friend class DesignController;
+    friend class DesignHistory;
 
     // Numbering: appended for a new element; rebuilt from the scene's order after a load.
     void NumberNewElement(TElementEx* element);
@@ -193,25 +198,20 @@ private:
 
     void SetSelection(const SurfaceRef& selection) { selection_ = selection; }
     void Notify(unsigned changes);
+    // A copy: an observer may unsubscribe while it is told.
+    std::vector<DesignObserver*> Observers() const { return observers_; }
+    // An element taken out by an undo step comes back under its number.
+    void RenumberElement(int number, TElementEx* element);
 
-    // A finished step; redo steps after the present one are dropped.
-    void Record(std::unique_ptr<UndoStep> step);
-    // A new room or a load: the history starts again, with nothing unsaved.
-    void ResetHistory();
-    void MarkSaved();
-    // A design restored from a copy differs from its file whatever its history says.
-    void MarkUnsaved();
+    DesignHistory& History() { return history_; }
 
     DesignServices services_;
     std::unique_ptr<TObjectsManager> scene_;
     std::vector<TElementEx*> numbered_;
     SurfaceRef selection_;
     std::string fileName_;
-    std::vector<std::unique_ptr<UndoStep>> undo_;
-    int undoDone_ = 0;
-    // The history position that matches the file; −1 when no position does.
-    int savedAt_ = 0;
     std::vector<DesignObserver*> observers_;
+    DesignHistory history_{*this};
 };
 
 }  // namespace ardelio

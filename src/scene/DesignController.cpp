@@ -30,6 +30,15 @@ struct ElementState {
     bool operator==(const ElementState&) const = default;
 };
 
+// What a tile operation changes: one wall's tiles with its band heights, or the floor's tiles.
+struct TilingState {
+    TWallTiling wall;
+    std::vector<TFloorTiling> floor;
+    float tiledHeight = 0;
+    float decorHeight = 0;
+    bool operator==(const TilingState&) const = default;
+};
+
 namespace {
 
 constexpr std::array<Colour, 11> kGroutColours = {
@@ -119,6 +128,80 @@ public:
     ElementState after_;
 };
 
+// The tiles of one wall or of the floor before and after: cheap to record, and taking it back
+// lays only that surface's tiles again.
+class DesignController::TilingChange : public UndoStep {
+public:
+    TilingChange(int wall, TilingState before, TilingState after, unsigned changes)
+        : wall_(wall), before_(std::move(before)), after_(std::move(after)), changes_(changes) {}
+    void Undo(DesignController& controller) override { Apply(controller, before_); }
+    void Redo(DesignController& controller) override { Apply(controller, after_); }
+    unsigned Changes() const override { return changes_ | (selectionChanged_ ? kChangeSelection : 0u); }
+
+private:
+    void Apply(DesignController& controller, const TilingState& state) {
+        const SurfaceRef selection = controller.design_.Selection();
+        controller.ApplyTilingState(wall_, state);
+        selectionChanged_ = !(selection == controller.design_.Selection());
+    }
+    int wall_;
+    TilingState before_;
+    TilingState after_;
+    unsigned changes_;
+    bool selectionChanged_ = false;
+};
+
+// A placement or a deletion: the element itself is kept while it is out of the design, and
+// comes back under its number, in its drawing order, with everything it wore.
+class DesignController::PlacementChange : public UndoStep {
+public:
+    // A placement keeps the drawing order before it: placing sorted the others, swapping equals.
+    PlacementChange(int number, bool placed, unsigned changes, std::vector<TElementEx*> orderBefore = {})
+        : number_(number), placed_(placed), changes_(changes), orderBefore_(std::move(orderBefore)) {}
+    void Undo(DesignController& controller) override { Apply(controller, !placed_); }
+    void Redo(DesignController& controller) override { Apply(controller, placed_); }
+    unsigned Changes() const override { return changes_ | (selectionChanged_ ? kChangeSelection : 0u); }
+
+    void TakeOut(DesignController& controller) {
+        kept_ = controller.TakeOutElement(number_, order_, placed_);
+        if (placed_) controller.design_.Scene().SetPlacedOrder(orderBefore_);
+    }
+    void PutBack(DesignController& controller) {
+        controller.PutBackElement(number_, std::move(kept_), order_);
+    }
+
+private:
+    void Apply(DesignController& controller, bool in) {
+        const SurfaceRef selection = controller.design_.Selection();
+        in ? PutBack(controller) : TakeOut(controller);
+        selectionChanged_ = !(selection == controller.design_.Selection());
+    }
+    bool selectionChanged_ = false;
+    int number_;
+    bool placed_;
+    unsigned changes_;
+    std::vector<TElementEx*> order_;  // the drawing order with the element
+    std::vector<TElementEx*> orderBefore_;
+    std::unique_ptr<TElementEx> kept_;
+};
+
+class DesignController::ReflectionChange : public UndoStep {
+public:
+    ReflectionChange(float before, float after) : before_(before), after_(after) {}
+    void Undo(DesignController& controller) override { Apply(controller, before_); }
+    void Redo(DesignController& controller) override { Apply(controller, after_); }
+    unsigned Changes() const override { return 0; }
+
+private:
+    static void Apply(DesignController& controller, float factor) {
+        TObjectsManager& scene = controller.design_.Scene();
+        scene.SetReflectionFactor(factor);
+        if (TMyOpenGL* view = scene.View()) view->Redraw();
+    }
+    float before_;
+    float after_;
+};
+
 void DesignController::SnapshotChange::Undo(DesignController& controller) {
     controller.RestoreSnapshot(before_, numberingBefore_);
 }
@@ -186,8 +269,8 @@ void DesignController::RestoreSnapshot(const std::string& bytes, const std::vect
 
 OperationResult DesignController::FinishSnapshot(std::string before, const std::vector<int>& numbering,
                                                  unsigned changes) {
-    design_.Record(std::make_unique<SnapshotChange>(std::move(before), numbering, Snapshot(),
-                                                    design_.NumberingSnapshot(), changes));
+    design_.History().Record(std::make_unique<SnapshotChange>(std::move(before), numbering, Snapshot(),
+                                                              design_.NumberingSnapshot(), changes));
     design_.Notify(changes);
     return OperationResult::Done();
 }
@@ -196,6 +279,92 @@ TElementEx* DesignController::Placed(int number, OperationResult& refusal) const
     TElementEx* element = design_.Element(number);
     if (!element) refusal = OperationResult::Refused("no element " + std::to_string(number));
     return element;
+}
+
+TilingState DesignController::TilingStateOf(int wall) {
+    TilingState state;
+    const TTilingRecord& record = design_.Scene().Tiling();
+    if (wall < 0) {
+        state.floor = record.Floor();
+        return state;
+    }
+    state.wall = record.Wall(wall);
+    if (wall < design_.WallCount()) {
+        const TWallSegment& segment = *design_.Scene().Walls()->SegmentAt(static_cast<unsigned>(wall));
+        state.tiledHeight = segment.tiledHeight;
+        state.decorHeight = segment.decorHeight;
+    }
+    return state;
+}
+
+void DesignController::ApplyTilingState(int wall, const TilingState& state) {
+    TObjectsManager& scene = design_.Scene();
+    if (wall < 0) {
+        scene.Tiling().SetFloor(state.floor);
+        scene.RelayFloorTiling();
+        return;
+    }
+    if (wall >= design_.WallCount()) return;
+    TWallSegment& segment = *scene.Walls()->SegmentAt(static_cast<unsigned>(wall));
+    if (segment.tiledHeight != state.tiledHeight || segment.decorHeight != state.decorHeight) {
+        segment.SetBandHeights(state.tiledHeight, state.decorHeight);
+        // The bands' grids follow the heights; a tiled band's takes its tile's size when laid.
+        for (std::string_view band : kGridBandNames)
+            segment.ConfigureBand(band);
+    }
+    scene.Tiling().SetWall(wall, state.wall);
+    scene.RelayWallTiling(wall);
+    KeepSelectionOnWall(wall);
+}
+
+OperationResult DesignController::FinishTiling(int wall, const TilingState& before, unsigned changes) {
+    TilingState after = TilingStateOf(wall);
+    if (after == before) return OperationResult::Done();
+    design_.History().Record(std::make_unique<TilingChange>(wall, before, std::move(after), changes));
+    design_.Notify(changes);
+    return OperationResult::Done();
+}
+
+void DesignController::KeepSelectionOnWall(int wall) {
+    SurfaceRef selection = design_.Selection();
+    if (selection.kind != SurfaceKind::WallBand || selection.wall != wall) return;
+    TObject3D* object = design_.Scene().Walls()->SegmentAt(static_cast<unsigned>(wall))->sceneObject;
+    if (IsSingleTileName(selection.layer) && (!object || object->FindLayer(selection.layer) < 0))
+        selection.layer.clear();
+    design_.SetSelection(selection);
+    if (TMyOpenGL* view = design_.Scene().View()) {
+        view->selectedBase = object ? object->firstPickName : -1;
+        view->selectedLayer = object && !selection.layer.empty() ? object->FindLayer(selection.layer) : -1;
+        view->InvalidateLists();
+    }
+}
+
+std::unique_ptr<TElementEx> DesignController::TakeOutElement(int number, std::vector<TElementEx*>& order,
+                                                             bool giveNumberBack) {
+    TElementEx* element = design_.Element(number);
+    if (!element) return nullptr;
+    TObjectsManager& scene = design_.Scene();
+    if (drag_ && drag_->number_ == number) drag_.reset();
+    order = PlacedOrder(scene);
+    const bool inWall = PlacementKindOf(*element) == kPlacementInWall;
+    if (design_.Selection().element == number) design_.SetSelection({});
+    std::unique_ptr<TElementEx> taken = scene.TakeElement(element);
+    design_.ForgetElement(element);
+    // An unplaced newest element's number is given again, as before it was placed.
+    if (giveNumberBack && number == design_.ElementNumbers() - 1) design_.numbered_.pop_back();
+    // A wall loses the opening the element cut.
+    if (inWall && scene.sceneBuilt) scene.BuildScene();
+    return taken;
+}
+
+void DesignController::PutBackElement(int number, std::unique_ptr<TElementEx> element,
+                                      const std::vector<TElementEx*>& order) {
+    if (!element || number < 0) return;
+    TObjectsManager& scene = design_.Scene();
+    TElementEx* back = element.get();
+    scene.InsertElement(std::move(element), order);
+    design_.RenumberElement(number, back);
+    if (PlacementKindOf(*back) == kPlacementInWall && scene.sceneBuilt) scene.BuildScene();
 }
 
 void DesignController::ElementMoved(TElementEx& element, bool rebuild3D) {
@@ -213,7 +382,8 @@ void DesignController::ElementMoved(TElementEx& element, bool rebuild3D) {
 OperationResult DesignController::UseElementsCatalogue(TParametryBaz* entry) {
     TObjectsManager& scene = design_.Scene();
     drag_.reset();
-    scene.LoadElementsDatabase(entry);
+    // Elements an undo step keeps may come back: their catalogue stays until the design is cleared.
+    scene.LoadElementsDatabase(entry, design_.CanUndo() || design_.CanRedo());
     design_.Notify(kChangeElements);
     const std::string& error = scene.ElementsDatabase()->LoadError();
     return error.empty() ? OperationResult::Done() : OperationResult::Failed(error);
@@ -241,7 +411,8 @@ OperationResult DesignController::NewRoom(int shape, const std::array<int, 5>& c
     design_.numbered_.clear();
     design_.SetSelection({});
     design_.fileName_.clear();
-    design_.ResetHistory();
+    design_.History().Reset();
+    scene.ReleaseRetiredCatalogues();
     design_.Notify(kChangeRoom | kChangeElements | kChangeTiles | kChangePlanTransform | kChangeSelection);
     return OperationResult::Done();
 }
@@ -257,8 +428,7 @@ OperationResult DesignController::SetBands(int wall, int tiled, int decor) {
         segment->decorHeight == static_cast<float>(decor))
         return OperationResult::Done();
     TObjectsManager& scene = design_.Scene();
-    std::string before = Snapshot();
-    const std::vector<int> numbering = design_.NumberingSnapshot();
+    const TilingState before = TilingStateOf(wall);
     if (scene.sceneBuilt && scene.View() && segment->sceneObject) {
         // As the tile settings dialog does it: on the wall's band, with its tiles and single tiles.
         TTileSettings settings;
@@ -273,7 +443,7 @@ OperationResult DesignController::SetBands(int wall, int tiled, int decor) {
     } else {
         segment->SetBandHeights(static_cast<float>(tiled), static_cast<float>(decor));
     }
-    return FinishSnapshot(std::move(before), numbering, kChangeRoom | kChangeTiles);
+    return FinishTiling(wall, before, kChangeRoom | kChangeTiles);
 }
 
 // ---- Elements ----
@@ -281,10 +451,8 @@ OperationResult DesignController::SetBands(int wall, int tiled, int decor) {
 OperationResult DesignController::Place(TElementEx* placed, bool force, bool inWall,
                                         const std::vector<TElementEx*>& order) {
     TObjectsManager& scene = design_.Scene();
-    scene.RedrawPlan();
     auto undo = [&](std::string why) {
         scene.DeleteElement(placed);
-        // Adding sorted the others for drawing, which may swap equals: they go back as they were.
         scene.SetPlacedOrder(order);
         scene.RedrawPlan();
         return OperationResult::Refused(std::move(why));
@@ -299,7 +467,11 @@ OperationResult DesignController::Place(TElementEx* placed, bool force, bool inW
     if (!force && collides) return undo("collides");
     design_.NumberNewElement(placed);
     scene.RedrawPlan();
-    return OperationResult::Done(design_.ElementNumbers() - 1);
+    const int number = design_.ElementNumbers() - 1;
+    const unsigned changes = kChangeElements | (inWall ? kChangeRoom : 0u);
+    design_.History().Record(std::make_unique<PlacementChange>(number, true, changes, order));
+    design_.Notify(changes);
+    return OperationResult::Done(number);
 }
 
 OperationResult DesignController::PlaceElement(const FreePlacement& placement) {
@@ -314,8 +486,6 @@ OperationResult DesignController::PlaceElement(const FreePlacement& placement) {
         return OperationResult::Refused("a wall element (placement kind 3) stands in a wall");
     if (!std::isfinite(placement.at.x) || !std::isfinite(placement.at.y))
         return OperationResult::Refused("the position is not a number");
-    std::string before = Snapshot();
-    const std::vector<int> numbering = design_.NumberingSnapshot();
     const std::vector<TElementEx*> order = PlacedOrder(scene);
     TElementEx* placed = scene.AddElement(catalogueElement, false);
     double px = 0, py = 0;
@@ -328,10 +498,7 @@ OperationResult DesignController::PlaceElement(const FreePlacement& placement) {
         placed->PlanBitmap(scene.planScale);
         scene.SnapToWall(placed);
     }
-    OperationResult result = Place(placed, placement.force, false, order);
-    if (!result.Succeeded()) return result;
-    FinishSnapshot(std::move(before), numbering, kChangeElements);
-    return result;
+    return Place(placed, placement.force, false, order);
 }
 
 OperationResult DesignController::PlaceInWall(const WallPlacement& placement) {
@@ -350,8 +517,6 @@ OperationResult DesignController::PlaceInWall(const WallPlacement& placement) {
     const double length = std::hypot(wall->end.x - wall->start.x, wall->end.y - wall->start.y);
     if (!(placement.at >= 0 && placement.at <= length))
         return OperationResult::Refused("\"at\" lies outside the wall");
-    std::string before = Snapshot();
-    const std::vector<int> numbering = design_.NumberingSnapshot();
     const std::vector<TElementEx*> order = PlacedOrder(scene);
     TElementEx* placed = scene.AddElement(catalogueElement, false);
     // Across the wall: on the middle line of its thickness, turned to it.
@@ -367,10 +532,7 @@ OperationResult DesignController::PlaceInWall(const WallPlacement& placement) {
     const int angle = TruncateToInt(360 - wall->angle);
     placed->SetAngle(static_cast<float>(angle == 360 ? 0 : angle));
     placed->elevation = placement.elevation.value_or(data.mountingHeight);
-    OperationResult result = Place(placed, placement.force, true, order);
-    if (!result.Succeeded()) return result;
-    FinishSnapshot(std::move(before), numbering, kChangeElements | kChangeRoom);
-    return result;
+    return Place(placed, placement.force, true, order);
 }
 
 OperationResult DesignController::BeginElementDrag(int number) {
@@ -438,7 +600,7 @@ OperationResult DesignController::RecordElementChange(int number, const ElementS
     auto step = std::make_unique<ElementChange>(number, before);
     step->after_ = ElementState::Of(element);
     ElementMoved(element, rebuild3D);
-    design_.Record(std::move(step));
+    design_.History().Record(std::move(step));
     design_.Notify(kChangeElements);
     return OperationResult::Done();
 }
@@ -486,22 +648,14 @@ OperationResult DesignController::DeleteElement(int number) {
     OperationResult refusal;
     TElementEx* element = Placed(number, refusal);
     if (!element) return refusal;
-    TObjectsManager& scene = design_.Scene();
-    std::string before = Snapshot();
-    const std::vector<int> numbering = design_.NumberingSnapshot();
-    const bool inWall = PlacementKindOf(*element) == kPlacementInWall;
-    if (drag_ && drag_->number_ == number) drag_.reset();
-    scene.DeleteElement(element);
-    design_.ForgetElement(element);
-    unsigned changes = kChangeElements;
-    if (design_.Selection().element == number) {
-        design_.SetSelection({});
-        changes |= kChangeSelection;
-    }
-    // A wall loses the opening the element cut.
-    if (inWall && scene.sceneBuilt) scene.BuildScene();
-    scene.RedrawPlan();
-    return FinishSnapshot(std::move(before), numbering, changes | (inWall ? kChangeRoom : 0u));
+    unsigned changes = kChangeElements | (PlacementKindOf(*element) == kPlacementInWall ? kChangeRoom : 0u);
+    if (design_.Selection().element == number) changes |= kChangeSelection;
+    auto step = std::make_unique<PlacementChange>(number, false, changes);
+    step->TakeOut(*this);
+    design_.Scene().RedrawPlan();
+    design_.History().Record(std::move(step));
+    design_.Notify(changes);
+    return OperationResult::Done();
 }
 
 // ---- Selection ----
@@ -634,6 +788,9 @@ OperationResult DesignController::SetSurfaceTexture(const SurfaceRef& surface, i
         const int position = WallLayerPosition(layerName);
         for (TWallSegment* wall : walls) {
             tiling.registry.SetSurfaceTile(wall, nullptr, nullptr, layerName);
+            const int index = scene.Walls()->IndexOf(wall);
+            scene.Tiling().SetBandTile(index, layerName, std::nullopt);
+            scene.Tiling().RemoveSingleTiles(index, layerName);
             if (wall->sceneObject) tiling.RemoveSingleTiles(wall->sceneObject, nullptr, layerName);
             if (position >= 0) {
                 if (static_cast<int>(wall->textures.size()) <= position)
@@ -645,6 +802,7 @@ OperationResult DesignController::SetSurfaceTexture(const SurfaceRef& surface, i
     } else if (surface.kind == SurfaceKind::Floor) {
         tiling.registry.SetSurfaceTile(object->layers[static_cast<std::size_t>(layerIndex)].get(), nullptr,
                                        nullptr, layerName);
+        scene.Tiling().SetFloorTile(layerName, std::nullopt);
     } else {
         std::vector<TElementEx*> targets;
         for (const auto& placed : scene.PlacedElements())
@@ -656,6 +814,7 @@ OperationResult DesignController::SetSurfaceTexture(const SurfaceRef& surface, i
             if (TObject3D* model = target->Model()) putOn(*model);
         }
     }
+    scene.PendingTilesFollowRecord();
     if (TMyOpenGL* view = scene.View()) {
         view->InvalidateLists();
         view->Redraw();
@@ -697,13 +856,13 @@ OperationResult DesignController::LayTile(const TileLaying& laying) {
     TTileTexture* texture = laying.tile->Texture(manager, laying.rotation, laying.grout, laying.groutColour,
                                                  flags.turn90, flags.mirrorHorizontally, false);
     if (!texture) return OperationResult::Failed("the tile's picture cannot be had");
-    std::string before = Snapshot();
-    const std::vector<int> numbering = design_.NumberingSnapshot();
+    const int wall = laying.surface.kind == SurfaceKind::Floor ? -1 : laying.surface.wall;
+    const TilingState before = TilingStateOf(wall);
     const int layerIndex = object->FindLayer(band);
     tiling.ApplyTileToLayer(object, laying.tile, layerIndex, texture);
     if (!tiling.registry.FindSurfaceTile(tiling.KeyOf(object, object->layers[layerIndex].get()), band))
         return OperationResult::Failed("the tile was not laid");
-    return FinishSnapshot(std::move(before), numbering, kChangeTiles);
+    return FinishTiling(wall, before, kChangeTiles);
 }
 
 OperationResult DesignController::LaySingleTile(const CellRef& cell, TTile* tile) {
@@ -722,45 +881,24 @@ OperationResult DesignController::LaySingleTile(const CellRef& cell, TTile* tile
     if (!creator || cell.row < 0 || cell.column < 0 || cell.row >= creator->RowCount() ||
         cell.column >= creator->ColumnCount())
         return OperationResult::Refused("no such cell in the band");
-    std::string before = Snapshot();
-    const std::vector<int> numbering = design_.NumberingSnapshot();
-    // A tile already on the cell makes way.
-    for (TTileObject3DLayer* layer = tiling.list.NextOfCreator(nullptr, creator); layer;
-         layer = tiling.list.NextOfCreator(layer, creator)) {
-        const TTileLayer3DListIdData* record = tiling.list.FindIdData(layer);
-        if (record && record->row == cell.row && record->column == cell.column) {
-            if (wall->sceneObject) wall->sceneObject->RemoveLayer(layer);
-            tiling.list.Remove(layer);
-            break;
-        }
-    }
-    // Laid as a project's single tiles are: on its cell, in the band's variant.
-    auto item = std::make_unique<TLoadedTileTextureListItem>();
-    item->kind = 3;
-    item->index = cell.wall;
-    item->name = band;
-    item->tileName = tile->name;
-    item->tile = tile;
-    item->row = cell.row;
-    item->column = cell.column;
-    auto pending = std::move(scene.loadedTiles);
-    scene.loadedTiles = std::make_unique<TLoadedTileTextureListManager>();
-    scene.loadedTiles->push_back(std::move(item));
-    tiling.RestoreSingleTiles(*wall);
-    scene.loadedTiles = std::move(pending);
+    const TilingState before = TilingStateOf(cell.wall);
+    // On its cell (one already there makes way), in the band's variant.
+    scene.Tiling().SetSingleTile(cell.wall, {band, cell.row, cell.column, tile->name, tile});
+    scene.RelayWallTiling(cell.wall);
+    KeepSelectionOnWall(cell.wall);
+    creator = wall->GridCreator(band);
     bool laid = false;
-    for (TTileObject3DLayer* layer = tiling.list.NextOfCreator(nullptr, creator); layer;
+    for (TTileObject3DLayer* layer = creator ? tiling.list.NextOfCreator(nullptr, creator) : nullptr; layer;
          layer = tiling.list.NextOfCreator(layer, creator)) {
         const TTileLayer3DListIdData* record = tiling.list.FindIdData(layer);
         laid = laid ||
                (record && record->row == cell.row && record->column == cell.column && layer->tile == tile);
     }
     if (!laid) {
-        RestoreSnapshot(before, numbering);
+        ApplyTilingState(cell.wall, before);
         return OperationResult::Refused("cannot be laid there (an opening or outside the wall)");
     }
-    if (TMyOpenGL* view = scene.View()) view->InvalidateLists();
-    return FinishSnapshot(std::move(before), numbering, kChangeTiles);
+    return FinishTiling(cell.wall, before, kChangeTiles);
 }
 
 OperationResult DesignController::RemoveSingleTile(const CellRef& cell) {
@@ -769,22 +907,14 @@ OperationResult DesignController::RemoveSingleTile(const CellRef& cell) {
         return OperationResult::Refused("no wall " + std::to_string(cell.wall));
     const std::string band = BandName(cell.band);
     if (band.empty()) return OperationResult::Refused("no band " + cell.band);
+    if (!scene.Tiling().SingleTile(cell.wall, band, cell.row, cell.column))
+        return OperationResult::Refused("no single tile on that cell");
     if (!scene.sceneBuilt) scene.BuildScene();
-    TWallSegment* wall = scene.Walls()->SegmentAt(static_cast<unsigned>(cell.wall));
-    TVirtualGridCreator* creator = wall->GridCreator(band);
-    TTilingController tiling(scene);
-    for (TTileObject3DLayer* layer = creator ? tiling.list.NextOfCreator(nullptr, creator) : nullptr; layer;
-         layer = tiling.list.NextOfCreator(layer, creator)) {
-        const TTileLayer3DListIdData* record = tiling.list.FindIdData(layer);
-        if (!record || record->row != cell.row || record->column != cell.column) continue;
-        std::string before = Snapshot();
-        const std::vector<int> numbering = design_.NumberingSnapshot();
-        if (wall->sceneObject) wall->sceneObject->RemoveLayer(layer);
-        tiling.list.Remove(layer);
-        if (TMyOpenGL* view = scene.View()) view->InvalidateLists();
-        return FinishSnapshot(std::move(before), numbering, kChangeTiles);
-    }
-    return OperationResult::Refused("no single tile on that cell");
+    const TilingState before = TilingStateOf(cell.wall);
+    scene.Tiling().RemoveSingleTile(cell.wall, band, cell.row, cell.column);
+    scene.RelayWallTiling(cell.wall);
+    KeepSelectionOnWall(cell.wall);
+    return FinishTiling(cell.wall, before, kChangeTiles);
 }
 
 OperationResult DesignController::DropTile(TTile* tile, int x, int y, bool singleTile) {
@@ -792,11 +922,17 @@ OperationResult DesignController::DropTile(TTile* tile, int x, int y, bool singl
     if (!tile) return OperationResult::Refused("no tile");
     if (!scene.View()) return OperationResult::Failed("tiles need the 3D view");
     if (!scene.sceneBuilt) scene.BuildScene();
-    std::string before = Snapshot();
-    const std::vector<int> numbering = design_.NumberingSnapshot();
+    // A wall or the floor changes only its own tiles; an element's layer is no part of the record.
+    const SurfaceRef target = SurfaceAt(x, y);
+    const bool recorded = target.kind == SurfaceKind::WallBand || target.kind == SurfaceKind::Floor;
+    const int wall = target.kind == SurfaceKind::WallBand ? target.wall : -1;
+    const TilingState before = recorded ? TilingStateOf(wall) : TilingState{};
+    std::string snapshot = recorded ? std::string() : Snapshot();
+    const std::vector<int> numbering = recorded ? std::vector<int>() : design_.NumberingSnapshot();
     TTilingController tiling(scene);
     tiling.TileDragDrop(tile, x, y, singleTile);
-    if (Snapshot() == before) return OperationResult::Refused("nothing to lay a tile on there");
+    if (recorded ? TilingStateOf(wall) == before : Snapshot() == snapshot)
+        return OperationResult::Refused("nothing to lay a tile on there");
     // A single tile that went or was replaced may have been the selection.
     const SurfaceRef selection = SelectionOfView();
     unsigned changes = kChangeTiles;
@@ -804,7 +940,8 @@ OperationResult DesignController::DropTile(TTile* tile, int x, int y, bool singl
         design_.SetSelection(selection);
         changes |= kChangeSelection;
     }
-    return FinishSnapshot(std::move(before), numbering, changes);
+    if (recorded) return FinishTiling(wall, before, changes);
+    return FinishSnapshot(std::move(snapshot), numbering, changes);
 }
 
 SurfaceRef DesignController::SurfaceAt(int x, int y) {
@@ -830,12 +967,11 @@ OperationResult DesignController::DeleteSelectedSingleTile() {
     if (!scene.sceneBuilt) scene.BuildScene();
     // The view's selection is the one the tiling works on.
     if (!Select(selection).Succeeded()) return OperationResult::Refused("no single tile selected");
-    std::string before = Snapshot();
-    const std::vector<int> numbering = design_.NumberingSnapshot();
+    const TilingState before = TilingStateOf(selection.wall);
     if (!TTilingController(scene).SelectedTile3DLayerDelete1Execute())
         return OperationResult::Refused("no single tile selected");
     design_.SetSelection(SelectionOfView());
-    return FinishSnapshot(std::move(before), numbering, kChangeTiles | kChangeSelection);
+    return FinishTiling(selection.wall, before, kChangeTiles | kChangeSelection);
 }
 
 bool DesignController::TileSettingsVisible() {
@@ -871,23 +1007,24 @@ OperationResult DesignController::ApplyTileSettings(const SurfaceRef& surface,
     if (!scene.sceneBuilt) scene.BuildScene();
     OperationResult selected = Select(surface);
     if (!selected.Succeeded()) return selected;
-    std::string before = Snapshot();
-    const std::vector<int> numbering = design_.NumberingSnapshot();
+    const int wall = surface.kind == SurfaceKind::WallBand ? surface.wall : -1;
+    if (wall < 0 && surface.kind != SurfaceKind::Floor)
+        return OperationResult::Refused("tile settings are a wall's or the floor's");
+    const TilingState before = TilingStateOf(wall);
     if (!TTilingController(scene).ApplyTileSettings(settings))
         return OperationResult::Refused("nothing selected");
     design_.SetSelection(SelectionOfView());
-    return FinishSnapshot(std::move(before), numbering, kChangeTiles | kChangeRoom);
+    return FinishTiling(wall, before, kChangeTiles | kChangeRoom);
 }
 
 OperationResult DesignController::SetReflectionFactor(float factor) {
     if (!(factor >= 0 && factor <= 1)) return OperationResult::Refused("must lie from 0 to 1");
     TObjectsManager& scene = design_.Scene();
     if (scene.ReflectionFactor() == factor) return OperationResult::Done();
-    std::string before = Snapshot();
-    const std::vector<int> numbering = design_.NumberingSnapshot();
+    design_.History().Record(std::make_unique<ReflectionChange>(scene.ReflectionFactor(), factor));
     scene.SetReflectionFactor(factor);
     if (TMyOpenGL* view = scene.View()) view->Redraw();
-    return FinishSnapshot(std::move(before), numbering, 0);
+    return OperationResult::Done();
 }
 
 OperationResult DesignController::StepReflection(bool up) {
@@ -913,6 +1050,22 @@ void DesignController::SetCollisionControl(bool on) {
     TObjectsManager& scene = design_.Scene();
     scene.collisionControl = on;
     scene.collisionChecksActive = on;
+}
+
+void DesignController::PauseCollisionChecksIfColliding(int number) {
+    TObjectsManager& scene = design_.Scene();
+    TElementEx* element = design_.Element(number);
+    if (element && scene.collisionControl && scene.collisionChecksActive &&
+        scene.CollidesWithElements(element))
+        scene.collisionChecksActive = false;
+}
+
+void DesignController::ResumeCollisionChecksWhenFree(int number) {
+    TObjectsManager& scene = design_.Scene();
+    TElementEx* element = design_.Element(number);
+    if (element && scene.collisionControl && !scene.collisionChecksActive &&
+        !scene.CollidesWithElements(element))
+        scene.collisionChecksActive = true;
 }
 
 void DesignController::SetTrackLines(bool on) {
@@ -949,7 +1102,8 @@ OperationResult DesignController::LoadProject(const std::string& path, bool igno
     design_.NumberAllElements();
     design_.SetSelection({});
     design_.fileName_ = path;
-    design_.ResetHistory();
+    design_.History().Reset();
+    scene.ReleaseRetiredCatalogues();
     design_.Notify(kChangeRoom | kChangeElements | kChangeTiles | kChangePlanTransform | kChangeSelection);
     return OperationResult::Done(code);
 }
@@ -979,7 +1133,7 @@ bool DesignController::WriteProject(const std::string& path, bool withThumbnail)
 OperationResult DesignController::SaveProject(const std::string& path) {
     if (!WriteProject(path, true)) return OperationResult::Failed(Text(19), 0);
     design_.fileName_ = path;
-    design_.MarkSaved();
+    design_.History().MarkSaved();
     return OperationResult::Done();
 }
 
@@ -991,7 +1145,7 @@ OperationResult DesignController::SaveCopy(const std::string& path) {
 
 void DesignController::MarkRestoredCopy(const std::string& fileName) {
     design_.fileName_ = fileName;
-    design_.MarkUnsaved();
+    design_.History().MarkUnsaved();
 }
 
 OperationResult DesignController::CapturePlan(Bitmap& picture) {
@@ -1033,33 +1187,15 @@ void DesignController::Build3D(bool centreCamera) {
 // ---- Undo ----
 
 OperationResult DesignController::Undo() {
-    if (!design_.CanUndo()) return OperationResult::Refused("nothing to undo");
     drag_.reset();
-    const bool wasUnsaved = design_.Unsaved();
-    UndoStep& step = *design_.undo_[static_cast<std::size_t>(--design_.undoDone_)];
-    step.Undo(*this);
-    design_.Scene().RedrawPlan();
-    design_.Notify(step.Changes());
-    for (DesignObserver* observer : std::vector<DesignObserver*>(design_.observers_)) {
-        observer->UndoChanged(design_.CanUndo(), design_.CanRedo());
-        if (wasUnsaved != design_.Unsaved()) observer->UnsavedChanged(design_.Unsaved());
-    }
-    return OperationResult::Done();
+    return design_.History().Undo(*this) ? OperationResult::Done()
+                                         : OperationResult::Refused("nothing to undo");
 }
 
 OperationResult DesignController::Redo() {
-    if (!design_.CanRedo()) return OperationResult::Refused("nothing to redo");
     drag_.reset();
-    const bool wasUnsaved = design_.Unsaved();
-    UndoStep& step = *design_.undo_[static_cast<std::size_t>(design_.undoDone_++)];
-    step.Redo(*this);
-    design_.Scene().RedrawPlan();
-    design_.Notify(step.Changes());
-    for (DesignObserver* observer : std::vector<DesignObserver*>(design_.observers_)) {
-        observer->UndoChanged(design_.CanUndo(), design_.CanRedo());
-        if (wasUnsaved != design_.Unsaved()) observer->UnsavedChanged(design_.Unsaved());
-    }
-    return OperationResult::Done();
+    return design_.History().Redo(*this) ? OperationResult::Done()
+                                         : OperationResult::Refused("nothing to redo");
 }
 
 }  // namespace ardelio

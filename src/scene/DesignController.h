@@ -5,9 +5,11 @@
 // operation that changes the design is one undo step and tells the design's observers.
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Bitmap.h"
 #include "platform/Jpeg.h"
@@ -15,9 +17,11 @@
 
 namespace ardelio {
 
+class TElementEx;
 class TParametryBaz;
 class TTile;
 struct ElementState;
+struct TilingState;
 
 struct OperationResult {
     enum class Kind { Done, Refused, Failed };
@@ -164,6 +168,11 @@ public:
     // ---- Settings of the session (not part of the design, no undo step) ----
 
     void SetCollisionControl(bool on);
+    // A press on an element that already collides turns the collision tests against other
+    // elements off, so that it can be pulled out; they come back once it is free (the collision
+    // control stays as the user set it).
+    void PauseCollisionChecksIfColliding(int number);
+    void ResumeCollisionChecksWhenFree(int number);
     // Guide lines of the selected element on the plan; the plan is drawn again.
     void SetTrackLines(bool on);
     void SetIgnoreCatalogueVersion(bool on);
@@ -200,11 +209,14 @@ public:
     OperationResult Undo();
     OperationResult Redo();
     // The design as it stands is where the history starts (nothing to undo, nothing unsaved).
-    void ForgetHistory() { design_.ResetHistory(); }
+    void ForgetHistory() { design_.History().Reset(); }
 
 private:
     class ElementChange;
     class SnapshotChange;
+    class TilingChange;
+    class PlacementChange;
+    class ReflectionChange;
     OperationResult Place(TElementEx* placed, bool force, bool inWall, const std::vector<TElementEx*>& order);
     OperationResult FinishSnapshot(std::string before, const std::vector<int>& numbering, unsigned changes);
     std::string Snapshot() const;
@@ -215,6 +227,22 @@ private:
     // The element's change, already made, as one undo step.
     OperationResult RecordElementChange(int number, const ElementState& before, TElementEx& element,
                                         bool rebuild3D);
+
+    // The tiles of a wall (by index) with its band heights, or of the floor (−1), and putting
+    // them back: the record changes and the view lays that surface's tiles again.
+    TilingState TilingStateOf(int wall);
+    void ApplyTilingState(int wall, const TilingState& state);
+    // A tile operation done on a wall or the floor: one small step when its tiles changed.
+    OperationResult FinishTiling(int wall, const TilingState& before, unsigned changes);
+    // The wall's single tiles are new layers after they were laid again: the selection keeps to
+    // the wall.
+    void KeepSelectionOnWall(int wall);
+    // A placed element out of the design and back, under its number and in its drawing order
+    // (what undoing a placement or a deletion does).
+    std::unique_ptr<TElementEx> TakeOutElement(int number, std::vector<TElementEx*>& order,
+                                               bool giveNumberBack);
+    void PutBackElement(int number, std::unique_ptr<TElementEx> element,
+                        const std::vector<TElementEx*>& order);
 
     Design& design_;
     // The element being dragged and its state when the drag began.

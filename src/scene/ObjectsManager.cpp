@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 
 #include "GlobalClasses/UtilFunctions.h"
 #include "catalogue/CatalogueText.h"
@@ -70,7 +71,7 @@ TObjectsManager::~TObjectsManager() {
     dragElement_.reset();
     walls_.reset();
     placedElements_.clear();
-    retiredDatabases_.clear();
+    if (!keepRetiredCatalogues) retiredDatabases_.clear();
     elementsDatabase_.reset();
 }
 
@@ -86,10 +87,10 @@ void TObjectsManager::SetWalls(std::unique_ptr<TWalls> room) {
     walls_ = std::move(room);
 }
 
-void TObjectsManager::LoadElementsDatabase(TParametryBaz* entry) {
+void TObjectsManager::LoadElementsDatabase(TParametryBaz* entry, bool keepOld) {
     // The drag preview and the placed elements point at the old catalogue's elements.
     EndDrag();
-    if (elementsDatabase_ && !placedElements_.empty())
+    if (elementsDatabase_ && (keepOld || !placedElements_.empty()))
         retiredDatabases_.push_back(std::move(elementsDatabase_));
     elementsDatabase_.reset();
     elementsDatabase_ = std::make_unique<TElemBase>(entry);
@@ -182,7 +183,7 @@ void TObjectsManager::Clear() {
     tilingShown_ = false;
     selectedElement = nullptr;
     placedElements_.clear();
-    retiredDatabases_.clear();
+    if (!keepRetiredCatalogues) retiredDatabases_.clear();
     floorTextures.ClearTextures();
     floorTexturesApplied = false;
     sceneBuilt = false;
@@ -197,16 +198,21 @@ void TObjectsManager::SortPlaced() {
     SetPlacedOrder(order);
 }
 
-void TObjectsManager::SetPlacedOrder(const std::vector<TElementEx*>& order) {
-    if (order.size() != placedElements_.size()) return;
+bool TObjectsManager::SetPlacedOrder(const std::vector<TElementEx*>& order) {
+    if (order.size() != placedElements_.size()) return false;
+    std::unordered_map<const TElementEx*, std::unique_ptr<TElementEx>*> owners;
+    owners.reserve(placedElements_.size());
+    for (auto& owned : placedElements_)
+        owners.emplace(owned.get(), &owned);
+    // Only a permutation of the same elements is taken.
+    for (TElementEx* element : order)
+        if (!owners.contains(element)) return false;
     std::vector<std::unique_ptr<TElementEx>> sorted;
     sorted.reserve(order.size());
-    for (TElementEx* element : order) {
-        const auto it = std::find_if(placedElements_.begin(), placedElements_.end(),
-                                     [element](const auto& owned) { return owned.get() == element; });
-        sorted.push_back(std::move(*it));
-    }
+    for (TElementEx* element : order)
+        sorted.push_back(std::move(*owners[element]));
     placedElements_ = std::move(sorted);
+    return true;
 }
 
 TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool takePreview, bool sortForDrawing) {
@@ -221,6 +227,32 @@ TElementEx* TObjectsManager::AddElement(TElement* catalogueElement, bool takePre
     }
     if (sortForDrawing) SortPlaced();
     return element;
+}
+
+std::unique_ptr<TElementEx> TObjectsManager::TakeElement(TElementEx* element) {
+    if (!element) return nullptr;
+    if (selectedElement == element) selectedElement = nullptr;
+    RemoveFromView(element->sceneObject);
+    element->modelDirty = true;
+    if (walls_)
+        for (auto& segment : walls_->segments)
+            segment->elements.Remove(element);
+    const auto it = std::find_if(placedElements_.begin(), placedElements_.end(),
+                                 [element](const auto& owned) { return owned.get() == element; });
+    if (it == placedElements_.end()) return nullptr;
+    std::unique_ptr<TElementEx> taken = std::move(*it);
+    placedElements_.erase(it);
+    return taken;
+}
+
+void TObjectsManager::InsertElement(std::unique_ptr<TElementEx> element,
+                                    const std::vector<TElementEx*>& order) {
+    if (!element) return;
+    TElementEx* inserted = element.get();
+    placedElements_.push_back(std::move(element));
+    if (PlacementKind(*inserted) == kPlacementInWall) AttachToWalls(inserted);
+    // The order it was taken out of, unless the others were made anew since.
+    if (!SetPlacedOrder(order)) SortPlaced();
 }
 
 void TObjectsManager::DeleteElement(TElementEx* element) {
@@ -306,13 +338,10 @@ void TObjectsManager::ApplyTexturesToFloor() {
     for (int i = 0; i < static_cast<int>(floorObject->layers.size()); ++i) {
         const std::string& layerName = floorObject->layers[i]->Name();
         TDaneTeksturyObiektu* record = nullptr;
-        if (loadedTiles) {
-            record = FindLoadedTile(1, 0, layerName);
-            if (!record) record = floorTextures.TextureForLayer(layerName);
-        } else {
-            if (pendingFloorTextures) record = ChosenTexture(*pendingFloorTextures, layerName, floorTextures);
-            if (!record) record = floorTextures.TextureForLayer(layerName);
-        }
+        if (loadedTiles) record = FindLoadedTile(1, 0, layerName);
+        if (!record && pendingFloorTextures)
+            record = ChosenTexture(*pendingFloorTextures, layerName, floorTextures);
+        if (!record) record = floorTextures.TextureForLayer(layerName);
         ApplyRecord(*floorObject, i, record, manager);
     }
     floorTexturesApplied = true;
@@ -428,49 +457,36 @@ void TObjectsManager::BuildElementObject(TElementEx& element, int ox, int oy, fl
     element.modelDirty = false;
 }
 
-void TObjectsManager::CaptureTilingFromView() {
-    if (!view_ || !sceneBuilt) return;
-    const bool anyShown = !tileRegistry_.Entries().empty() || singleTiles_.Count() > 0;
-    if (!tilingShown_ && !anyShown) return;
-    const auto tilingOf = [](const TTileAndTextureParameters& entry) {
-        TSurfaceTiling tiling;
-        tiling.tile = entry.tile;
-        tiling.tileName = entry.tile ? entry.tile->name : std::string();
-        tiling.rotation = entry.textureParams.rotation;
-        tiling.groutWidth = entry.textureParams.borderWidth;
-        tiling.groutColour = entry.textureParams.borderColour;
-        tiling.spanWidth = entry.textureParams.width;
-        tiling.spanHeight = entry.textureParams.height;
-        return tiling;
-    };
-    TTilingRecord captured;
-    if (floorObject)
-        for (const auto& layer : floorObject->layers)
-            if (const TTileAndTextureParameters* entry =
-                    tileRegistry_.FindSurfaceTile(layer.get(), layer->Name()))
-                captured.SetFloorTile(layer->Name(), tilingOf(*entry));
-    if (walls_)
-        for (int i = 0; i < walls_->Count(); ++i) {
-            const TWallSegment& segment = *walls_->segments[static_cast<std::size_t>(i)];
-            if (tileRegistry_.FindSurfaceTile(&segment, ""))
-                for (std::string_view band : kWallLayerNames)
-                    if (const TTileAndTextureParameters* entry =
-                            tileRegistry_.FindSurfaceTile(&segment, band))
-                        captured.SetBandTile(i, band, tilingOf(*entry));
-            if (singleTiles_.Count() == 0) continue;
-            for (std::string_view band : kGridBandNames) {
-                const TVirtualGridCreator* creator = segment.GridCreator(band);
-                if (!creator) continue;
-                for (const TTileObject3DLayer* layer = singleTiles_.NextOfCreator(nullptr, creator); layer;
-                     layer = singleTiles_.NextOfCreator(layer, creator)) {
-                    const TTileLayer3DListIdData* place = singleTiles_.FindIdData(layer);
-                    if (!place || !layer->tile) continue;
-                    captured.SetSingleTile(
-                        i, {std::string(band), place->row, place->column, layer->tile->name, layer->tile});
-                }
-            }
-        }
-    tiling_ = std::move(captured);
+void TObjectsManager::PendingTilesFollowRecord() {
+    if (loadedTiles) loadedTiles = LoadItemsOf(tiling_);
+}
+
+void TObjectsManager::RelayWallTiling(int wall) {
+    loadedTiles = LoadItemsOf(tiling_);
+    if (!walls_ || wall < 0 || wall >= walls_->Count() || !view_ || !sceneBuilt) return;
+    TWallSegment* segment = walls_->SegmentAt(static_cast<unsigned>(wall));
+    TTilingController tiling(*this);
+    tiling.ForgetWallTiles(*segment);
+    // A band that lost its tile shows the room's texture again.
+    const TWallTiling& record = tiling_.Wall(wall);
+    for (std::size_t band = 0; band < record.bands.size() && band < segment->textures.size(); ++band)
+        if (!record.bands[band] && tileRegistry_.OwnsTextureData(segment->textures[band]))
+            segment->textures[band] = nullptr;
+    BuildWall(segment);
+    tiling.RelaySingleTiles(true, segment, "");
+    view_->InvalidateLists();
+    view_->Redraw();
+}
+
+void TObjectsManager::RelayFloorTiling() {
+    loadedTiles = LoadItemsOf(tiling_);
+    if (!floorObject || !view_ || !sceneBuilt) return;
+    for (const auto& layer : floorObject->layers)
+        while (tileRegistry_.FindSurfaceTile(layer.get(), ""))
+            tileRegistry_.SetSurfaceTile(layer.get(), nullptr, nullptr, "");
+    ApplyTexturesToFloor();
+    view_->InvalidateLists();
+    view_->Redraw();
 }
 
 std::unique_ptr<TLoadedTileTextureListManager> TObjectsManager::LoadItemsOf(const TTilingRecord& record) {

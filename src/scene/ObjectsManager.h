@@ -92,7 +92,9 @@ public:
     bool HasWalls() const { return walls_ != nullptr; }
     // Destroys the current catalogue and makes one for the entry (null: an empty catalogue). While
     // placed elements still use the old one it is kept until the next Clear.
-    void LoadElementsDatabase(TParametryBaz* entry);
+    // With keepOld the old catalogue is kept until the next Clear whatever uses it (elements an
+    // undo history holds).
+    void LoadElementsDatabase(TParametryBaz* entry, bool keepOld = false);
     TElemBase* ElementsDatabase() const { return elementsDatabase_.get(); }
     // For the catalogue panels: none without a catalogue.
     const std::vector<TGroupItem>* GroupNames() const;
@@ -104,9 +106,13 @@ public:
     // Which tile lies where: what the project file, the bill and the undo history read.
     TTilingRecord& Tiling() { return tiling_; }
     const TTilingRecord& Tiling() const { return tiling_; }
-    // While the 3D view shows the design's tiles, tile operations on the view's layers have
-    // changed them there: the record takes them over. Nothing happens before a build laid them.
-    void CaptureTilingFromView();
+    // After a change of the record: a pending list of a project's tiles follows it, so that the
+    // next build lays what the record holds.
+    void PendingTilesFollowRecord();
+    // The view's tiles of one wall (its bands and single tiles) or of the floor laid again from
+    // the record; the record alone changes while the view does not show the tiles.
+    void RelayWallTiling(int wall);
+    void RelayFloorTiling();
     // The record as the pending list a build lays tiles from.
     static std::unique_ptr<TLoadedTileTextureListManager> LoadItemsOf(const TTilingRecord& record);
 
@@ -143,6 +149,10 @@ public:
     // Walls' and floor objects out of the view, room, loaded tiles and placed elements destroyed.
     // The catalogue, the drag preview, the plan surface and the view stay.
     void Clear();
+    // Catalogues replaced while elements still came from them go with Clear, unless kept: an undo
+    // history may hold such elements across a Clear, until it is reset and they are released.
+    bool keepRetiredCatalogues = false;
+    void ReleaseRetiredCatalogues() { retiredDatabases_.clear(); }
 
     // A placed element from the catalogue element; with takePreview it takes the preview's place
     // and angle (and a wall element is attached to its walls). A project load adds many without
@@ -150,8 +160,13 @@ public:
     TElementEx* AddElement(TElement* catalogueElement, bool takePreview, bool sortForDrawing = true);
     void SortForDrawingOrder() { SortPlaced(); }
     // The placed elements in that order (the same elements, as PlacedElements held them).
-    void SetPlacedOrder(const std::vector<TElementEx*>& order);
+    // False, and nothing changes, for an order that is not of the same elements.
+    bool SetPlacedOrder(const std::vector<TElementEx*>& order);
     void DeleteElement(TElementEx* element);
+    // The element out of the scene (plan, walls, view) but kept whole, to be put back by
+    // InsertElement in its place of the drawing order (undo of a placement or deletion).
+    std::unique_ptr<TElementEx> TakeElement(TElementEx* element);
+    void InsertElement(std::unique_ptr<TElementEx> element, const std::vector<TElementEx*>& order);
     TElementEx* ElementOfObject(const TObject3D* object) const;
     TWallSegment* WallOfObject(const TObject3D* object) const;
     TWallSegment* WallOfElement(const TElementEx* element) const;

@@ -126,22 +126,6 @@ void PlanElementDrop::End() {
     design_.Scene().RedrawPlan();
 }
 
-void PauseCollisionChecksIfColliding(Design& design, int number) {
-    TObjectsManager& scene = design.Scene();
-    TElementEx* element = PlacedElement(design, number);
-    if (element && scene.collisionControl && scene.collisionChecksActive &&
-        scene.CollidesWithElements(element))
-        scene.collisionChecksActive = false;
-}
-
-void ResumeCollisionChecksWhenFree(Design& design, int number) {
-    TObjectsManager& scene = design.Scene();
-    TElementEx* element = PlacedElement(design, number);
-    if (element && scene.collisionControl && !scene.collisionChecksActive &&
-        !scene.CollidesWithElements(element))
-        scene.collisionChecksActive = true;
-}
-
 int ElementAtPixel(const Design& design, int x, int y) {
     const TElementEx* element = design.Scene().ElementAt(x, y);
     return element ? design.NumberOf(element) : -1;

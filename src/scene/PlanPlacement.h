@@ -1,8 +1,7 @@
 #pragma once
 // The plan's side of placing an element dragged from the catalogue list: a preview that follows
 // the pointer (free, snapped to the nearest wall, or set into a wall), whether a drop is allowed
-// where it stands, and the drop itself as one operation of the controller. Also the collision
-// control's pause while a colliding element is being pulled free.
+// where it stands, and the drop itself as one operation of the controller.
 
 #include "scene/DesignController.h"
 
@@ -38,12 +37,6 @@ private:
     bool placed_ = false;
     bool dropAllowed_ = false;
 };
-
-// A press on an element that already collides turns the collision tests against other elements
-// off, so that it can be pulled out; they come back once it is free (the collision control
-// stays as the user set it).
-void PauseCollisionChecksIfColliding(Design& design, int number);
-void ResumeCollisionChecksWhenFree(Design& design, int number);
 
 // The element whose plan picture covers plan pixel (x, y), the top one where several do; -1 when
 // none does.

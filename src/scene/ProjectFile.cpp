@@ -473,7 +473,6 @@ bool SaveProjectToStream(TObjectsManager& scene, ByteStream* stream) {
     const bool unbuilt =
         std::any_of(placed.begin(), placed.end(), [](const auto& e) { return !e->sceneObject; });
     if (scene.View() && (!scene.sceneBuilt || unbuilt)) scene.BuildScene();
-    scene.CaptureTilingFromView();
     ByteStream& out = *stream;
     WriteString(out, kProjectMagic);
     WriteString(out, kProjectHeaderText);
@@ -699,6 +698,20 @@ TDaneTeksturyObiektu* FindLoadedTile(TObjectsManager& scene, int kind, int index
     // both are saved again.
     TTileObject3DLayerManager& registry = scene.TileRegistry();
     registry.SetSurfaceTile(key, tile, &variant, name);
+    // The record holds what is laid, with the span the texture shows.
+    TSurfaceTiling laid{
+        tile->name,           tile,          item->rotation, item->groutWidth, variant.borderColour,
+        TileLayout::Straight, variant.width, variant.height};
+    const TSurfaceTiling* held =
+        kind == 2 ? scene.Tiling().BandTile(index, name) : scene.Tiling().FloorTile(name);
+    if (held && held->tile == tile) {
+        laid.tileName = held->tileName;
+        laid.layout = held->layout;
+    }
+    if (kind == 2)
+        scene.Tiling().SetBandTile(index, name, laid);
+    else
+        scene.Tiling().SetFloorTile(name, laid);
     if (segment)
         segment->ConfigureBand(name, static_cast<float>(tile->width), static_cast<float>(tile->height));
     return texture ? registry.FindOrAddTextureData(name, texture) : nullptr;

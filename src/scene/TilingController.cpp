@@ -6,6 +6,7 @@
 
 #include "GlobalClasses/UtilFunctions.h"
 #include "catalogue/TilesDBLoader.h"
+#include "scene/ProjectFile.h"
 #include "view3d/TextCase.h"
 
 namespace ardelio {
@@ -44,6 +45,9 @@ void TTilingController::InstallSceneHooks(TObjectsManager& scene) {
     };
     scene.tileHooks.restoreSingleTiles = [](TObjectsManager& s, TWallSegment& segment) {
         TTilingController(s).RestoreSingleTiles(segment);
+    };
+    scene.tileHooks.findLoadedTile = [](TObjectsManager& s, int kind, int index, std::string_view name) {
+        return FindLoadedTile(s, kind, index, name);
     };
 }
 
@@ -139,10 +143,7 @@ void TTilingController::ApplyTileToLayer(TObject3D* object, TTile* tile, int lay
                             Whole(texture->height));
 
     registry.SetSurfaceTile(key, tile, variant, layerName);
-    if (segment)
-        ForgetLoadedTiles(2, scene.Walls()->IndexOf(segment), layerName);
-    else if (IsFloorObject(object))
-        ForgetLoadedTiles(1, 0, layerName);
+    if (segment || IsFloorObject(object)) RecordSurfaceTile(segment, layerName, tile, variant);
     TDaneTeksturyObiektu* record = registry.FindOrAddTextureData(layerName, texture);
     if (segment) {
         // The record goes where the wall's build looks for its band.
@@ -238,24 +239,48 @@ void TTilingController::AddMirrored(TObject3D& object, TTileObject3DLayer& layer
     layer.MirrorX(0);
 }
 
-void TTilingController::ForgetLoadedTiles(int kind, int index, std::string_view name, int row, int column) {
-    if (!scene.loadedTiles) return;
-    std::erase_if(*scene.loadedTiles, [&](const auto& item) {
-        return item->kind == kind && item->index == index && EqualsIgnoringCase(item->name, name) &&
-               (kind != 3 || (item->row == row && item->column == column));
-    });
+int TTilingController::WallIndexOf(const TObject3D& object, const TTileLayer3DListIdData& place) const {
+    const TWallSegment* segment = place.segment ? place.segment : scene.WallOfObject(&object);
+    return segment && scene.HasWalls() ? scene.Walls()->IndexOf(segment) : -1;
 }
 
-void TTilingController::ForgetLoadedSingleTile(const TObject3D& object,
-                                               const TTileLayer3DListIdData& record) {
-    const TWallSegment* segment = record.segment ? record.segment : scene.WallOfObject(&object);
-    if (segment && scene.HasWalls())
-        ForgetLoadedTiles(3, scene.Walls()->IndexOf(segment), record.bandName, record.row, record.column);
+void TTilingController::RecordSurfaceTile(const TWallSegment* segment, std::string_view layerName,
+                                          TTile* tile, const TTileTextureParameters* variant) {
+    std::optional<TSurfaceTiling> tiling;
+    if (tile) {
+        tiling.emplace();
+        tiling->tile = tile;
+        tiling->tileName = tile->name;
+        if (variant) {
+            tiling->rotation = variant->rotation;
+            tiling->groutWidth = variant->borderWidth;
+            tiling->groutColour = variant->borderColour;
+            tiling->spanWidth = variant->width;
+            tiling->spanHeight = variant->height;
+        }
+    }
+    TTilingRecord& record = scene.Tiling();
+    if (segment)
+        record.SetBandTile(scene.Walls()->IndexOf(segment), layerName, tiling);
+    else
+        record.SetFloorTile(layerName, tiling);
+    scene.PendingTilesFollowRecord();
+}
+
+void TTilingController::RecordSingleTile(const TObject3D& object, const TTileLayer3DListIdData& place,
+                                         TTile* tile) {
+    const int wall = WallIndexOf(object, place);
+    if (wall < 0 || place.row < 0 || place.column < 0) return;
+    if (tile)
+        scene.Tiling().SetSingleTile(wall, {place.bandName, place.row, place.column, tile->name, tile});
+    else
+        scene.Tiling().RemoveSingleTile(wall, place.bandName, place.row, place.column);
+    scene.PendingTilesFollowRecord();
 }
 
 void TTilingController::RemoveFromObjectAndList(TObject3D& object, TObject3DLayer* layer) {
     if (const TTileLayer3DListIdData* record = list.FindIdData(layer))
-        ForgetLoadedSingleTile(object, *record);
+        RecordSingleTile(object, *record, nullptr);
     const int index = LayerPosition(object, layer);
     if (TMyOpenGL* view = scene.View();
         view && index >= 0 && view->FindObject(view->selectedBase) == &object) {
@@ -304,7 +329,7 @@ bool TTilingController::DropSingleTile(TTile* tile, int x, int y) {
     layer->tile = tile;
     AddMirrored(*object, *layer);
     if (const TTileLayer3DListIdData* record = list.FindIdData(layer))
-        ForgetLoadedSingleTile(*object, *record);
+        RecordSingleTile(*object, *record, tile);
     object->SetLayerTexture(TextureManager(), LayerPosition(*object, layer), texture->colour,
                             Whole(texture->width), Whole(texture->height));
     Refresh();
@@ -337,7 +362,6 @@ void TTilingController::ReplaceOrRemoveSingleTile(TObject3D* object, TTileObject
             place.creator, place.row, place.column, tile->width, tile->height, true, segment, bandName);
         // A tile that cannot lie there (an opening) leaves the old one as it was.
         if (!replacement) return;
-        ForgetLoadedSingleTile(*object, place);
         if (replacement != layer) {
             const bool wasSelected = view && view->FindObject(view->selectedBase) == object &&
                                      view->selectedLayer == LayerPosition(*object, layer);
@@ -348,6 +372,7 @@ void TTilingController::ReplaceOrRemoveSingleTile(TObject3D* object, TTileObject
         }
     }
     layer->tile = tile;
+    if (const TTileLayer3DListIdData* place = list.FindIdData(layer)) RecordSingleTile(*object, *place, tile);
     if (tile != previous) {
         const TTileAndTextureParameters* entry =
             segment ? registry.FindSurfaceTile(segment, bandName) : nullptr;
@@ -486,6 +511,8 @@ void TTilingController::RestoreSingleTiles(TWallSegment& segment) {
             if (!layer) continue;
             layer->tile = tile;
             AddMirrored(object, *layer);
+            scene.Tiling().SetSingleTile(wallIndex,
+                                         {item->name, cell->row, cell->column, item->tileName, tile});
             if (texture)
                 object.SetLayerTexture(manager, LayerPosition(object, layer), texture->colour,
                                        Whole(texture->width), Whole(texture->height));
@@ -503,29 +530,31 @@ void TTilingController::ClearTiling() {
     registry.ClearAll();
 }
 
+void TTilingController::ForgetWallTiles(TWallSegment& segment) {
+    std::vector<TTileObject3DLayer*> gone;
+    for (const auto& entry : list.Entries()) {
+        const TTileLayer3DListIdData& record = *entry.data;
+        const bool mine = record.segment == &segment ||
+                          std::any_of(segment.gridCreators.begin(), segment.gridCreators.end(),
+                                      [&](const auto& creator) { return creator.get() == record.creator; });
+        if (mine) gone.push_back(entry.layer.get());
+    }
+    for (TTileObject3DLayer* layer : gone) {
+        if (segment.sceneObject) segment.sceneObject->RemoveLayer(layer);
+        list.Remove(layer);
+    }
+    while (registry.FindSurfaceTile(&segment, ""))
+        registry.SetSurfaceTile(&segment, nullptr, nullptr, "");
+}
+
 void TTilingController::ForgetSceneTiles(bool wallsOnly) {
     auto forgetKey = [&](const void* key) {
         while (registry.FindSurfaceTile(key, ""))
             registry.SetSurfaceTile(key, nullptr, nullptr, "");
     };
     if (scene.HasWalls())
-        for (const auto& owned : scene.Walls()->segments) {
-            TWallSegment& segment = *owned;
-            std::vector<TTileObject3DLayer*> gone;
-            for (const auto& entry : list.Entries()) {
-                const TTileLayer3DListIdData& record = *entry.data;
-                const bool mine =
-                    record.segment == &segment ||
-                    std::any_of(segment.gridCreators.begin(), segment.gridCreators.end(),
-                                [&](const auto& creator) { return creator.get() == record.creator; });
-                if (mine) gone.push_back(entry.layer.get());
-            }
-            for (TTileObject3DLayer* layer : gone) {
-                if (segment.sceneObject) segment.sceneObject->RemoveLayer(layer);
-                list.Remove(layer);
-            }
-            forgetKey(&segment);
-        }
+        for (const auto& owned : scene.Walls()->segments)
+            ForgetWallTiles(*owned);
     if (wallsOnly) return;
     if (scene.floorObject)
         for (const auto& layer : scene.floorObject->layers)

@@ -65,6 +65,8 @@ public:
     // registry (the scene is cleared or destroyed; another scene's tiles stay).
     // With wallsOnly just the walls' (the room is replaced).
     void ForgetSceneTiles(bool wallsOnly = false);
+    // The wall's band tiles and single tiles out of the registry, the list and its object.
+    void ForgetWallTiles(TWallSegment& segment);
 
     // ---- Settings ----
 
@@ -92,11 +94,12 @@ public:
 private:
     // Adds a single tile to its wall object, mirrored into the object's coordinates.
     void AddMirrored(TObject3D& object, TTileObject3DLayer& layer);
-    // The user's own tile on a surface or cell supersedes what a loaded project stored there, so
-    // that the next wall or floor build does not lay the project's tile again (kind and keys as
-    // TLoadedTileTextureListItem has them; row and column for single tiles only).
-    void ForgetLoadedTiles(int kind, int index, std::string_view name, int row = -1, int column = -1);
-    void ForgetLoadedSingleTile(const TObject3D& object, const TTileLayer3DListIdData& record);
+    // The record follows what these operations lay: a wall band (segment) or floor layer (none),
+    // and a single tile (none removes it).
+    void RecordSurfaceTile(const TWallSegment* segment, std::string_view layerName, TTile* tile,
+                           const TTileTextureParameters* variant);
+    void RecordSingleTile(const TObject3D& object, const TTileLayer3DListIdData& place, TTile* tile);
+    int WallIndexOf(const TObject3D& object, const TTileLayer3DListIdData& place) const;
     void RemoveFromObjectAndList(TObject3D& object, TObject3DLayer* layer);
     bool RelayBand(TWallSegment& segment, std::string_view bandName, bool rebuild);
     // Turns the texture to the variant the layer shows of its previous tile (or the surface's).

@@ -88,6 +88,11 @@ void TTileObject3DLayerManager::ClearAll() {
     textureData_.clear();
 }
 
+bool TTileObject3DLayerManager::OwnsTextureData(const TDaneTeksturyObiektu* record) const {
+    return record && std::any_of(textureData_.begin(), textureData_.end(),
+                                 [&](const auto& data) { return &data->record == record; });
+}
+
 bool TTileObject3DLayerManager::HasKey(const void* key) const {
     return key && std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.key == key; });
 }

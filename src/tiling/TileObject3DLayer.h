@@ -69,6 +69,8 @@ public:
     // none without a texture. Records stay valid until ClearAll.
     TDaneTeksturyObiektu* FindOrAddTextureData(std::string_view layerName, const TTileTexture* texture);
     void ClearAll();
+    // Whether the record is one of this registry's tile texture records.
+    bool OwnsTextureData(const TDaneTeksturyObiektu* record) const;
 
     const std::vector<Entry>& Entries() const { return entries_; }
     bool HasKey(const void* key) const;

@@ -64,9 +64,17 @@ std::vector<std::string> Violations(const std::string& path, const std::string& 
     const int rank = Rank(folder);
 
     static const std::regex include(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+    // The window holds no scene and changes no element: it reads a design's elements as data.
+    static const std::regex sceneCall(R"(\bScene\s*\(\s*\))");
+    static const std::regex elementCall(R"((\.|->)\s*Element\s*\()");
     std::istringstream lines(content);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
+        const std::string at = path + ":" + std::to_string(number) + ": ";
+        if (app && std::regex_search(line, sceneCall))
+            found.push_back(at + "Scene() (the window reaches no scene)");
+        if (app && std::regex_search(line, elementCall))
+            found.push_back(at + "Element() (the window reads elements through ElementData)");
         std::smatch match;
         if (!std::regex_search(line, match, include)) continue;
         const std::string header = match[2];
@@ -78,6 +86,10 @@ std::vector<std::string> Violations(const std::string& path, const std::string& 
                 found.push_back(where + " (the window reaches the design only through its seams)");
             continue;
         }
+        if (folder == "report" && ours &&
+            (top == "view3d" || header == "tiling/TileLayer3DList.h" ||
+             header == "tiling/TileObject3DLayer.h"))
+            found.push_back(where + " (the bill counts from the design, not from 3D objects)");
         if (header.starts_with("Q") && !qtBackend) found.push_back(where + " (Qt outside the app)");
         if (top == "app") found.push_back(where + " (the app used by a lower layer)");
         if (ours && !mayIncludeAnyLibrary && rank >= 0 && header.find('/') != std::string::npos &&
@@ -115,6 +127,11 @@ TEST(Layering, RulesOnExamples) {
         {"platform/Online.cpp", "#include <net/if.h>\n", 0},
         {"GlobalClasses/X.cpp", "#include <platform/Paths.h>\n", 1},
         {"view3d/Gl.cpp", "// #include <QOpenGLWidget> would be wrong\n#include <GL/gl.h>\n", 0},
+        {"report/Cuts.cpp", "#include \"view3d/Object3D.h\"\n#include \"tiling/TileObject3DLayer.h\"\n", 2},
+        {"report/Cuts.cpp", "#include \"tiling/TilingRecord.h\"\n#include \"scene/TiledSurfaces.h\"\n", 0},
+        {"app/PlanWidget.cpp", "    design_.Scene().RedrawPlan();\n", 1},
+        {"app/PlanWidget.cpp", "    TElementEx* e = design_->Element(n);\n    design_.HasElement(n);\n", 1},
+        {"scene/Design.cpp", "    return scene_->Scene(); Element(1);\n", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Violations(c.path, c.content).size(), c.faults) << c.path << "\n" << c.content;

@@ -12,6 +12,7 @@
 #include "RequireGl.h"
 #include "SceneTestSupport.h"
 #include "catalogue/TilesDBLoader.h"
+#include "report/Report.h"
 #include "scene/DesignController.h"
 #include "scene/ProjectFile.h"
 
@@ -84,6 +85,7 @@ protected:
     }
 
     TListaBaz databases;
+    TListaBaz otherDatabases;
     std::unique_ptr<Design> design;
 };
 
@@ -341,6 +343,113 @@ TEST_F(DesignTest, ATextureGoesOnOneWallsBandOrWithCtrlOnEveryWall) {
     EXPECT_EQ(
         controller.SetSurfaceTexture({SurfaceKind::WallBand, -1, 0, std::string(kBandPainted)}, -77).reason,
         "texture -77 is not one of that surface");
+}
+
+// Undo of a placement, a deletion and a tile operation takes back only that change: the other
+// elements stay the very same objects (no reload of the project), the element comes back under its
+// number with everything it had, and the record, the view's tiles and the bill follow.
+TEST_F(DesignTest, UndoStepsTakeBackOnlyTheirOwnChange) {
+    DesignController controller(*design);
+    Furnish(controller);
+    const std::vector<std::uint8_t> furnished = Saved();
+    TElementEx* const first = design->Element(0);
+    TElementEx* const turned = design->Element(2);
+    ASSERT_TRUE(controller.TurnElement(2).Succeeded());
+    const float angle = turned->angle;
+
+    // A placement undone gives its number back; redone, the same element returns.
+    const OperationResult placed = controller.PlaceElement({IdOfKind(0), {900, 3600}, 0.0f, {}, false});
+    ASSERT_TRUE(placed.Succeeded());
+    TElementEx* const newest = design->Element(placed.value);
+    ASSERT_TRUE(controller.Undo().Succeeded());
+    EXPECT_EQ(design->ElementNumbers(), 4);
+    EXPECT_EQ(design->Scene().PlacedElements().size(), 4u);
+    EXPECT_EQ(design->Element(0), first);
+    ASSERT_TRUE(controller.Redo().Succeeded());
+    EXPECT_EQ(design->Element(placed.value), newest);
+    ASSERT_TRUE(controller.Undo().Succeeded());
+
+    // A deletion undone puts the element back, turned as it was, under its number.
+    ASSERT_TRUE(controller.DeleteElement(2).Succeeded());
+    EXPECT_FALSE(design->HasElement(2));
+    ASSERT_TRUE(controller.Undo().Succeeded());
+    ASSERT_EQ(design->Element(2), turned);
+    EXPECT_EQ(turned->angle, angle);
+    EXPECT_EQ(design->Element(0), first);
+    ASSERT_TRUE(controller.Undo().Succeeded());  // the turn
+    EXPECT_EQ(FirstDifference(Saved(), furnished), "none");
+
+    // Tiles: a band's tile and a single tile, each undone and redone on its own.
+    std::string whyNot;
+    if (!UseOffscreenView(design->Scene(), 320, 240, &whyNot))
+        ARDELIO_SKIP_WITHOUT_GL() << "tiles need offscreen OpenGL: " << whyNot;
+    ASSERT_TRUE(TTilesDBLoader::Instance().Manager() || TTilesDBLoader::Instance().LoadTiles());
+    TTile* tile = TTilesDBLoader::Instance().FindTile("Bianco Classic Biała 250x400", "", "");
+    TTile* decor = TTilesDBLoader::Instance().FindTile("Bianco Classic Kremowa 250x400", "", "");
+    ASSERT_NE(tile, nullptr);
+    ASSERT_NE(decor, nullptr);
+    controller.Build3D(true);
+    const SurfaceRef band{SurfaceKind::WallBand, -1, 1, "SCIANA_PLYTKI"};
+    ASSERT_TRUE(controller.LayTile({band, tile, 90, 2, colours::White}).Succeeded());
+    const TTilingRecord laid = design->Scene().Tiling();
+    const std::vector<std::uint8_t> withTile = Saved();
+    const CellRef cell{1, "SCIANA_PLYTKI", 1, 2};
+    ASSERT_TRUE(controller.LaySingleTile(cell, decor).Succeeded());
+    EXPECT_EQ(design->Scene().Tiling().SingleTileCount(), 1);
+    EXPECT_EQ(design->Scene().SingleTiles().Count(), 1);
+    ASSERT_TRUE(controller.Undo().Succeeded());
+    EXPECT_EQ(design->Scene().Tiling(), laid);
+    EXPECT_EQ(design->Scene().SingleTiles().Count(), 0);
+    EXPECT_EQ(design->Element(0), first);
+    ASSERT_TRUE(controller.Undo().Succeeded());
+    EXPECT_TRUE(design->Scene().Tiling().Empty());
+    TWallSegment* wall = design->Scene().Walls()->SegmentAt(1);
+    EXPECT_EQ(design->Scene().TileRegistry().FindSurfaceTile(wall, "SCIANA_PLYTKI"), nullptr);
+    EXPECT_TRUE(BuildReport(*design).tiles.empty());
+    ASSERT_TRUE(controller.Redo().Succeeded());
+    ASSERT_NE(design->Scene().TileRegistry().FindSurfaceTile(wall, "SCIANA_PLYTKI"), nullptr);
+    EXPECT_EQ(design->Scene().TileRegistry().FindSurfaceTile(wall, "SCIANA_PLYTKI")->tile, tile);
+    EXPECT_EQ(FirstDifference(Saved(), withTile), "none");
+    const TReport bill = BuildReport(*design);
+    ASSERT_EQ(bill.tiles.size(), 1u);
+    EXPECT_EQ(bill.tiles[0].tile, tile);
+    ASSERT_TRUE(controller.Redo().Succeeded());
+    EXPECT_EQ(design->Scene().SingleTiles().Count(), 1);
+    EXPECT_EQ(BuildReport(*design).tiles.size(), 2u);
+    EXPECT_EQ(design->Element(0), first);
+}
+
+// An element deleted after its catalogue was replaced comes back whole, also across a step that
+// reloads the whole design in between.
+TEST_F(DesignTest, ADeletedElementOfAReplacedCatalogueComesBackAcrossAReload) {
+    std::string whyNot;
+    if (!UseOffscreenView(design->Scene(), 320, 240, &whyNot))
+        ARDELIO_SKIP_WITHOUT_GL() << "no offscreen OpenGL: " << whyNot;
+    DesignController controller(*design);
+    Furnish(controller);
+    controller.Build3D(true);
+    RoomPoint at;
+    ASSERT_TRUE(design->ElementPosition(1, at));
+    ASSERT_TRUE(controller.UseElementsCatalogue(AddDefaultDatabaseEntry(otherDatabases)).Succeeded());
+    ASSERT_TRUE(controller.DeleteElement(1).Succeeded());
+    const TDaneTeksturyObiektu* painted =
+        design->Scene().Walls()->roomTextures->TextureForLayer(kBandPainted);
+    ASSERT_NE(painted, nullptr);
+    ASSERT_TRUE(controller
+                    .SetSurfaceTexture({SurfaceKind::WallBand, -1, 0, std::string(kBandPainted)},
+                                       painted->texture->ID)
+                    .Succeeded());
+    ASSERT_TRUE(controller.Undo().Succeeded());
+    ASSERT_TRUE(controller.Undo().Succeeded());
+    ASSERT_TRUE(design->HasElement(1));
+    RoomPoint back;
+    ASSERT_TRUE(design->ElementPosition(1, back));
+    EXPECT_NEAR(back.x, at.x, 0.01);
+    EXPECT_NEAR(back.y, at.y, 0.01);
+    ASSERT_NE(design->ElementData(1), nullptr);
+    controller.RedrawPlan();
+    controller.Build3D();
+    EXPECT_NE(design->Element(1)->sceneObject, nullptr);
 }
 
 // Random sequences of operations: undoing all of them gives the starting project byte for byte

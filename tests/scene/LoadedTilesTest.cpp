@@ -211,10 +211,17 @@ TEST_F(LoadedTiles, TheUsersEditsAfterALoadStandThroughRebuildsAndTheNextSave) {
     userStateStands("after the walls were rebuilt");
     scene->BuildScene();
     userStateStands("after the scene was built again");
-    // Nothing of the project waits to be laid over the edited surfaces again.
-    EXPECT_EQ(LoadedItem(*scene, 1, 0, "PODLOGA"), nullptr);
-    EXPECT_EQ(LoadedItem(*scene, 2, 1, kBandTiled), nullptr);
-    EXPECT_EQ(LoadedItem(*scene, 3, 1, kBandTiled), nullptr);
+    // What waits to be laid by the next build is the user's, never the project's again.
+    ASSERT_NE(LoadedItem(*scene, 1, 0, "PODLOGA"), nullptr);
+    EXPECT_EQ(LoadedItem(*scene, 1, 0, "PODLOGA")->tileName, kOtherFloor);
+    ASSERT_NE(LoadedItem(*scene, 2, 1, kBandTiled), nullptr);
+    EXPECT_EQ(LoadedItem(*scene, 2, 1, kBandTiled)->tileName, kCream);
+    for (const auto& pending : *scene->loadedTiles)
+        if (pending->kind == 3) {
+            EXPECT_EQ(pending->row, 2);
+            EXPECT_EQ(pending->column, 5);
+            EXPECT_EQ(pending->tileName, kPlain);
+        }
     EXPECT_NE(LoadedItem(*scene, 2, 1, kBandDecor), nullptr);
 
     // The file holds the user's state.

@@ -323,6 +323,12 @@ TEST_F(ProjectFileTest, SaveLoadSaveGivesTheSameBytesApartFromTheDateAndThumbnai
     registry.SetSurfaceTile(scene->floorObject->layers[0].get(), floorTile, &plain, "PODLOGA");
     registry.SetSurfaceTile(scene->Walls()->segments[2].get(), wallTile, &turned, "SCIANA_PLYTKI");
     registry.SetSurfaceTile(scene->Walls()->segments[2].get(), wallTile, &plain, "SCIANA_DECOR");
+    // The design's record is what the file keeps.
+    TTilingRecord& record = scene->Tiling();
+    record.SetFloorTile("PODLOGA", TSurfaceTiling{floorTile->name, floorTile, 0, 0, colours::White});
+    record.SetBandTile(2, "SCIANA_PLYTKI",
+                       TSurfaceTiling{wallTile->name, wallTile, 90, 2, RgbColour(160, 160, 164)});
+    record.SetBandTile(2, "SCIANA_DECOR", TSurfaceTiling{wallTile->name, wallTile, 0, 0, colours::White});
 
     JpegImage first, second;
     ASSERT_TRUE(MakeProjectThumbnail(scene->Plan()->BackBuffer(), first));
@@ -352,8 +358,9 @@ TEST_F(ProjectFileTest, SaveLoadSaveGivesTheSameBytesApartFromTheDateAndThumbnai
     const std::size_t end = FindTag(saved, "THUMBNAIL");
     ASSERT_EQ(FindTag(again, "THUMBNAIL"), end);
     std::vector<std::uint8_t> a(saved.begin(), saved.begin() + end), b(again.begin(), again.begin() + end);
-    std::memset(a.data() + kDateAt, 0, 8);
-    std::memset(b.data() + kDateAt, 0, 8);
+    ASSERT_GE(end, kDateAt + 8);
+    std::fill_n(a.begin() + kDateAt, 8, std::uint8_t{0});
+    std::fill_n(b.begin() + kDateAt, 8, std::uint8_t{0});
     const auto differ = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
     EXPECT_EQ(differ.first, a.end()) << "first difference at byte " << (differ.first - a.begin()) << " of "
                                      << a.size() << " and " << b.size();

@@ -140,8 +140,9 @@ TEST_F(TileJourney, DropShiftDeleteBandsAndTheBillAsTheCommandLineGivesIt) {
     text.setText("hello");
     EXPECT_FALSE(DragOver(*wall, text));
     // Nor where no wall or floor is under the pointer.
-    if (const auto nothing = Find([](const SurfaceRef& at) { return at.kind == SurfaceKind::None; }))
+    if (const auto nothing = Find([](const SurfaceRef& at) { return at.kind == SurfaceKind::None; })) {
         EXPECT_FALSE(DragOver(*nothing, *dragged));
+    }
 
     Drop(*wall, band, Qt::NoModifier);
     ASSERT_EQ(drops, std::vector<OperationResult::Kind>{OperationResult::Kind::Done});
