@@ -265,6 +265,7 @@ void DesignController::RestoreSnapshot(const std::string& bytes, const std::vect
     else if (selection.kind == SurfaceKind::WallBand && selection.wall >= design_.WallCount())
         design_.SetSelection({});
     if (TElementEx* element = design_.Element(design_.Selection().element)) scene.Select(element);
+    scene.RedrawPlan();
 }
 
 OperationResult DesignController::FinishSnapshot(std::string before, const std::vector<int>& numbering,
@@ -427,22 +428,11 @@ OperationResult DesignController::SetBands(int wall, int tiled, int decor) {
     if (segment->tiledHeight == static_cast<float>(tiled) &&
         segment->decorHeight == static_cast<float>(decor))
         return OperationResult::Done();
-    TObjectsManager& scene = design_.Scene();
     const TilingState before = TilingStateOf(wall);
-    if (scene.sceneBuilt && scene.View() && segment->sceneObject) {
-        // As the tile settings dialog does it: on the wall's band, with its tiles and single tiles.
-        TTileSettings settings;
-        SurfaceRef band{SurfaceKind::WallBand, -1, wall, std::string(kBandTiled)};
-        Select(band);
-        TTilingController tiling(scene);
-        if (tiling.TileSettingsOfSelection(settings)) {
-            settings.tiledBand = tiled;
-            settings.decorBand = decor;
-            tiling.ApplyTileSettings(settings);
-        }
-    } else {
-        segment->SetBandHeights(static_cast<float>(tiled), static_cast<float>(decor));
-    }
+    TilingState after = before;
+    after.tiledHeight = static_cast<float>(tiled);
+    after.decorHeight = static_cast<float>(decor);
+    ApplyTilingState(wall, after);
     return FinishTiling(wall, before, kChangeRoom | kChangeTiles);
 }
 
@@ -857,11 +847,39 @@ OperationResult DesignController::LayTile(const TileLaying& laying) {
                                                  flags.turn90, flags.mirrorHorizontally, false);
     if (!texture) return OperationResult::Failed("the tile's picture cannot be had");
     const int wall = laying.surface.kind == SurfaceKind::Floor ? -1 : laying.surface.wall;
+    return LaySurfaceTile(wall, band,
+                          {laying.tile->name, laying.tile, laying.rotation, laying.grout, laying.groutColour},
+                          false);
+}
+
+OperationResult DesignController::LaySurfaceTile(int wall, const std::string& layer,
+                                                 const TSurfaceTiling& tiling, bool dropSinglesOfOtherSize) {
+    TObjectsManager& scene = design_.Scene();
+    TTilingRecord& record = scene.Tiling();
     const TilingState before = TilingStateOf(wall);
-    const int layerIndex = object->FindLayer(band);
-    tiling.ApplyTileToLayer(object, laying.tile, layerIndex, texture);
-    if (!tiling.registry.FindSurfaceTile(tiling.KeyOf(object, object->layers[layerIndex].get()), band))
+    const TSurfaceTiling* previous = wall < 0 ? record.FloorTile(layer) : record.BandTile(wall, layer);
+    const bool otherSize =
+        previous && previous->tile && tiling.tile &&
+        (previous->tile->width != tiling.tile->width || previous->tile->height != tiling.tile->height);
+    // The record takes the tile; the view lays that wall's or the floor's tiles again from it.
+    if (wall < 0) {
+        record.SetFloorTile(layer, tiling);
+        scene.RelayFloorTiling();
+    } else {
+        record.SetBandTile(wall, layer, tiling);
+        if (dropSinglesOfOtherSize && otherSize) record.RemoveSingleTiles(wall, layer);
+        scene.RelayWallTiling(wall);
+        KeepSelectionOnWall(wall);
+    }
+    const void* key = nullptr;
+    if (wall >= 0)
+        key = scene.Walls()->SegmentAt(static_cast<unsigned>(wall));
+    else if (TObject3D* floor = scene.floorObject; floor && floor->FindLayer(layer) >= 0)
+        key = floor->Layer(floor->FindLayer(layer));
+    if (scene.View() && !scene.TileRegistry().FindSurfaceTile(key, layer)) {
+        ApplyTilingState(wall, before);
         return OperationResult::Failed("the tile was not laid");
+    }
     return FinishTiling(wall, before, kChangeTiles);
 }
 
@@ -920,28 +938,71 @@ OperationResult DesignController::RemoveSingleTile(const CellRef& cell) {
 OperationResult DesignController::DropTile(TTile* tile, int x, int y, bool singleTile) {
     TObjectsManager& scene = design_.Scene();
     if (!tile) return OperationResult::Refused("no tile");
-    if (!scene.View()) return OperationResult::Failed("tiles need the 3D view");
+    TMyOpenGL* view = scene.View();
+    if (!view) return OperationResult::Failed("tiles need the 3D view");
     if (!scene.sceneBuilt) scene.BuildScene();
-    // A wall or the floor changes only its own tiles; an element's layer is no part of the record.
-    const SurfaceRef target = SurfaceAt(x, y);
-    const bool recorded = target.kind == SurfaceKind::WallBand || target.kind == SurfaceKind::Floor;
-    const int wall = target.kind == SurfaceKind::WallBand ? target.wall : -1;
-    const TilingState before = recorded ? TilingStateOf(wall) : TilingState{};
-    std::string snapshot = recorded ? std::string() : Snapshot();
-    const std::vector<int> numbering = recorded ? std::vector<int>() : design_.NumberingSnapshot();
+    const OperationResult nothing = OperationResult::Refused("nothing to lay a tile on there");
+    if (tile->LocalPicturePath().empty() && !tile->LoadPicture()) return nothing;
+    TObject3D* object = nullptr;
+    TObject3DLayer* layer = nullptr;
+    if (!view->PickSurface(x, y, object, layer) || !layer) return nothing;
     TTilingController tiling(scene);
-    tiling.TileDragDrop(tile, x, y, singleTile);
-    if (recorded ? TilingStateOf(wall) == before : Snapshot() == snapshot)
-        return OperationResult::Refused("nothing to lay a tile on there");
-    // A single tile that went or was replaced may have been the selection.
+    TWallSegment* segment = scene.WallOfObject(object);
+    const int wall = segment ? scene.Walls()->IndexOf(segment) : -1;
+    const bool floor = object == scene.floorObject && object;
+    if (!segment && !floor) return DropOnElement(tile, x, y, singleTile);
+    const TilingState before = TilingStateOf(wall);
+    const TTilingRecord& record = scene.Tiling();
+    auto changed = [&](const OperationResult& result) {
+        return result.Succeeded() && !(TilingStateOf(wall) == before) ? result : nothing;
+    };
+    // On a single tile: the band's own tile takes it away, another replaces it.
+    if (const TTileLayer3DListIdData* place = segment ? tiling.list.FindIdData(layer) : nullptr) {
+        const CellRef cell{wall, place->bandName, place->row, place->column};
+        const TSurfaceTiling* own = record.BandTile(wall, place->bandName);
+        return changed(own && own->tile == tile ? RemoveSingleTile(cell) : LaySingleTile(cell, tile));
+    }
+    if (singleTile) {
+        // On the band's cell there; the floor takes no single tiles.
+        CellRef cell;
+        TWallSegment* under = nullptr;
+        if (!segment || !tiling.BandCellAt(x, y, under, cell.band, cell.row, cell.column) || under != segment)
+            return nothing;
+        cell.wall = wall;
+        const TSurfaceTiling* own = record.BandTile(wall, cell.band);
+        if (own && own->tile == tile) return nothing;
+        return changed(LaySingleTile(cell, tile));
+    }
+    const std::string name = layer->Name();
+    if (floor ? !EqualsIgnoringCase(name, kFloorName) : TiledLayerPosition(name) < 0) return nothing;
+    // The surface keeps its rotation and grout.
+    const TSurfaceTiling* previous = floor ? record.FloorTile(name) : record.BandTile(wall, name);
+    TSurfaceTiling laid{tile->name, tile};
+    if (previous) {
+        laid.rotation = previous->rotation;
+        laid.groutWidth = previous->groutWidth;
+        laid.groutColour = previous->groutColour;
+        laid.layout = previous->layout;
+    }
+    const std::string surface =
+        floor ? name : std::string(kWallLayerNames[static_cast<std::size_t>(TiledLayerPosition(name))]);
+    return changed(LaySurfaceTile(wall, surface, laid, true));
+}
+
+OperationResult DesignController::DropOnElement(TTile* tile, int x, int y, bool singleTile) {
+    TObjectsManager& scene = design_.Scene();
+    // An element's tiles are no part of the record: the step keeps the whole design.
+    std::string before = Snapshot();
+    const std::vector<int> numbering = design_.NumberingSnapshot();
+    TTilingController(scene).TileDragDrop(tile, x, y, singleTile);
+    if (Snapshot() == before) return OperationResult::Refused("nothing to lay a tile on there");
     const SurfaceRef selection = SelectionOfView();
     unsigned changes = kChangeTiles;
     if (!(selection == design_.Selection())) {
         design_.SetSelection(selection);
         changes |= kChangeSelection;
     }
-    if (recorded) return FinishTiling(wall, before, changes);
-    return FinishSnapshot(std::move(snapshot), numbering, changes);
+    return FinishSnapshot(std::move(before), numbering, changes);
 }
 
 SurfaceRef DesignController::SurfaceAt(int x, int y) {
@@ -965,12 +1026,18 @@ OperationResult DesignController::DeleteSelectedSingleTile() {
     TObjectsManager& scene = design_.Scene();
     if (!scene.View()) return OperationResult::Failed("single tiles need the 3D view");
     if (!scene.sceneBuilt) scene.BuildScene();
-    // The view's selection is the one the tiling works on.
-    if (!Select(selection).Succeeded()) return OperationResult::Refused("no single tile selected");
-    const TilingState before = TilingStateOf(selection.wall);
-    if (!TTilingController(scene).SelectedTile3DLayerDelete1Execute())
+    if (selection.wall < 0 || selection.wall >= design_.WallCount())
         return OperationResult::Refused("no single tile selected");
-    design_.SetSelection(SelectionOfView());
+    // The selected layer tells the cell; the record loses the tile there.
+    TObject3D* object = scene.Walls()->SegmentAt(static_cast<unsigned>(selection.wall))->sceneObject;
+    const int index = object ? object->FindLayer(selection.layer) : -1;
+    const TTileLayer3DListIdData* place =
+        index >= 0 ? scene.SingleTiles().FindIdData(object->Layer(index)) : nullptr;
+    if (!place) return OperationResult::Refused("no single tile selected");
+    const TilingState before = TilingStateOf(selection.wall);
+    scene.Tiling().RemoveSingleTile(selection.wall, place->bandName, place->row, place->column);
+    scene.RelayWallTiling(selection.wall);
+    KeepSelectionOnWall(selection.wall);
     return FinishTiling(selection.wall, before, kChangeTiles | kChangeSelection);
 }
 
@@ -979,20 +1046,47 @@ bool DesignController::TileSettingsVisible() {
 }
 
 bool DesignController::TileSettingsVisible(const SurfaceRef& selection) {
-    TObjectsManager& scene = design_.Scene();
     if (selection.kind == SurfaceKind::WallBand)
         return selection.wall >= 0 && selection.wall < design_.WallCount();
-    if (selection.kind != SurfaceKind::Floor || !scene.floorObject) return false;
-    TObject3D* floor = scene.floorObject;
-    const int index = floor->FindLayer(kFloorName);
-    if (index < 0) return false;
-    TTilingController tiling(scene);
-    return tiling.registry.FindSurfaceTile(tiling.KeyOf(floor, floor->Layer(index)), kFloorName) != nullptr;
+    return selection.kind == SurfaceKind::Floor && design_.Scene().Tiling().FloorTile(kFloorName);
+}
+
+TSurfaceTiling* DesignController::GroutedTiling(TilingState& state, const SurfaceRef& surface) const {
+    // Window frames and single tiles take no grout of their own.
+    if (!design_.Scene().HasTileCatalogue() || surface.layer.find("FRAMUGA") != std::string::npos ||
+        surface.layer.find("INSERT") != std::string::npos)
+        return nullptr;
+    if (surface.kind == SurfaceKind::Floor) {
+        const std::string layer = surface.layer.empty() ? std::string(kFloorName) : surface.layer;
+        for (TFloorTiling& entry : state.floor)
+            if (EqualsIgnoringCase(entry.layer, layer)) return &entry.tiling;
+        return nullptr;
+    }
+    const int position = TiledLayerPosition(surface.layer);
+    if (position < 0) return nullptr;
+    auto& band = state.wall.bands[static_cast<std::size_t>(position)];
+    return band ? &*band : nullptr;
 }
 
 bool DesignController::TileSettingsOf(const SurfaceRef& surface, TTileSettings& settings) {
-    if (!Select(surface).Succeeded()) return false;
-    return TTilingController(design_.Scene()).TileSettingsOfSelection(settings);
+    const bool wall = surface.kind == SurfaceKind::WallBand;
+    if (wall ? surface.wall < 0 || surface.wall >= design_.WallCount() || surface.layer.empty()
+             : surface.kind != SurfaceKind::Floor)
+        return false;
+    TilingState state = TilingStateOf(wall ? surface.wall : -1);
+    settings = {};
+    if (wall) {
+        settings.wall = true;
+        settings.tiledBand = std::max(0, TruncateToInt(state.tiledHeight));
+        settings.decorBand = std::max(0, TruncateToInt(state.decorHeight));
+        settings.paintedBand = std::max(0, kPaintedBandTop - settings.tiledBand - settings.decorBand);
+    }
+    if (const TSurfaceTiling* tiling = GroutedTiling(state, surface)) {
+        settings.groutShown = true;
+        settings.groutWidth = tiling->groutWidth;
+        settings.groutColour = tiling->groutColour;
+    }
+    return true;
 }
 
 OperationResult DesignController::ApplyTileSettings(const SurfaceRef& surface,
@@ -1002,18 +1096,22 @@ OperationResult DesignController::ApplyTileSettings(const SurfaceRef& surface,
         return OperationResult::Refused("bands must be at least 0 and together at most 2600");
     if (settings.groutWidth < 0 || settings.groutWidth > 6 || settings.groutWidth % 2 != 0)
         return OperationResult::Refused("grout must be 0, 2, 4 or 6");
-    TObjectsManager& scene = design_.Scene();
-    if (!scene.View()) return OperationResult::Failed("tile settings need the 3D view");
-    if (!scene.sceneBuilt) scene.BuildScene();
-    OperationResult selected = Select(surface);
-    if (!selected.Succeeded()) return selected;
-    const int wall = surface.kind == SurfaceKind::WallBand ? surface.wall : -1;
-    if (wall < 0 && surface.kind != SurfaceKind::Floor)
+    const bool onWall = surface.kind == SurfaceKind::WallBand;
+    if (onWall ? surface.wall < 0 || surface.wall >= design_.WallCount() : surface.kind != SurfaceKind::Floor)
         return OperationResult::Refused("tile settings are a wall's or the floor's");
+    const int wall = onWall ? surface.wall : -1;
     const TilingState before = TilingStateOf(wall);
-    if (!TTilingController(scene).ApplyTileSettings(settings))
-        return OperationResult::Refused("nothing selected");
-    design_.SetSelection(SelectionOfView());
+    TilingState after = before;
+    if (onWall && settings.wall) {
+        after.tiledHeight = static_cast<float>(settings.tiledBand);
+        after.decorHeight = static_cast<float>(settings.decorBand);
+    }
+    if (TSurfaceTiling* tiling = GroutedTiling(after, surface)) {
+        tiling->groutWidth = settings.groutWidth;
+        tiling->groutColour = settings.groutColour;
+    }
+    if (after == before) return OperationResult::Done();
+    ApplyTilingState(wall, after);
     return FinishTiling(wall, before, kChangeTiles | kChangeRoom);
 }
 

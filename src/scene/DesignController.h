@@ -22,6 +22,7 @@ class TParametryBaz;
 class TTile;
 struct ElementState;
 struct TilingState;
+struct TSurfaceTiling;
 
 struct OperationResult {
     enum class Kind { Done, Refused, Failed };
@@ -232,6 +233,15 @@ private:
     // them back: the record changes and the view lays that surface's tiles again.
     TilingState TilingStateOf(int wall);
     void ApplyTilingState(int wall, const TilingState& state);
+    // A tile over a band of a wall (or a layer of the floor for −1) in the record, laid again in
+    // the view; with dropSinglesOfOtherSize the band's single tiles go when the tile's size differs
+    // from the one it replaces.
+    OperationResult LaySurfaceTile(int wall, const std::string& layer, const TSurfaceTiling& tiling,
+                                   bool dropSinglesOfOtherSize);
+    // The tiling of the surface a grout applies to in the state (a tiled band or floor layer).
+    TSurfaceTiling* GroutedTiling(TilingState& state, const SurfaceRef& surface) const;
+    // A drop on what is no wall or floor (an element's layer) as the view lays it.
+    OperationResult DropOnElement(TTile* tile, int x, int y, bool singleTile);
     // A tile operation done on a wall or the floor: one small step when its tiles changed.
     OperationResult FinishTiling(int wall, const TilingState& before, unsigned changes);
     // The wall's single tiles are new layers after they were laid again: the selection keeps to

@@ -17,6 +17,11 @@ void DesignHistory::Tell(bool wasUnsaved) const {
     }
 }
 
+void DesignHistory::RedrawPlanAfter(const UndoStep& step) const {
+    // Tiles do not show on the plan.
+    if (step.Changes() & (kChangeRoom | kChangeElements | kChangePlanTransform)) design_.Scene().RedrawPlan();
+}
+
 void DesignHistory::Record(std::unique_ptr<UndoStep> step) {
     const bool wasUnsaved = Unsaved();
     steps_.resize(static_cast<std::size_t>(done_));
@@ -37,7 +42,7 @@ bool DesignHistory::Undo(DesignController& controller) {
     const bool wasUnsaved = Unsaved();
     UndoStep& step = *steps_[static_cast<std::size_t>(--done_)];
     step.Undo(controller);
-    design_.Scene().RedrawPlan();
+    RedrawPlanAfter(step);
     design_.Notify(step.Changes());
     Tell(wasUnsaved);
     return true;
@@ -48,7 +53,7 @@ bool DesignHistory::Redo(DesignController& controller) {
     const bool wasUnsaved = Unsaved();
     UndoStep& step = *steps_[static_cast<std::size_t>(done_++)];
     step.Redo(controller);
-    design_.Scene().RedrawPlan();
+    RedrawPlanAfter(step);
     design_.Notify(step.Changes());
     Tell(wasUnsaved);
     return true;

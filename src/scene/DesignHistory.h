@@ -41,6 +41,7 @@ public:
 
 private:
     void Tell(bool wasUnsaved) const;
+    void RedrawPlanAfter(const UndoStep& step) const;
 
     Design& design_;
     std::vector<std::unique_ptr<UndoStep>> steps_;

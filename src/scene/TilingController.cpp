@@ -293,6 +293,29 @@ void TTilingController::RemoveFromObjectAndList(TObject3D& object, TObject3DLaye
     list.Remove(layer);
 }
 
+bool TTilingController::BandCellAt(int x, int y, TWallSegment*& segment, std::string& band, int& row,
+                                   int& column) {
+    TMyOpenGL* view = scene.View();
+    TObject3D* object = nullptr;
+    TObject3DLayer* hit = nullptr;
+    if (!view || !view->PickSurface(x, y, object, hit) || !hit || IsSingleTileName(hit->Name())) return false;
+    segment = IsWallObject(object) ? scene.WallOfObject(object) : nullptr;
+    TVirtualGridCreator* creator = segment ? segment->GridCreator(hit->Name()) : nullptr;
+    if (!creator) return false;
+    TTileObject3DLayer* picking = list.FindOrCreate(creator, -1, -1, 0, 0, true, nullptr, "");
+    if (!picking) return false;
+    AddMirrored(*object, *picking);
+    const int index = view->PickTileFace(x, y, object, picking);
+    object->RemoveLayer(picking);
+    list.Remove(picking);
+    const auto cell = index < 0 ? nullptr : creator->GetCellByIndex(index);
+    if (!cell) return false;
+    band = hit->Name();
+    row = cell->row;
+    column = cell->column;
+    return true;
+}
+
 bool TTilingController::DropSingleTile(TTile* tile, int x, int y) {
     TMyOpenGL* view = scene.View();
     TObject3D* object = nullptr;

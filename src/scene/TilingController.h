@@ -4,6 +4,7 @@
 // change, and the tile settings of a wall or floor. Tiles are dropped at pixels of the scene's 3D
 // view, so the window, the command-line tool and the tests drop them the same way.
 
+#include <string>
 #include <string_view>
 
 #include "catalogue/Tile.h"
@@ -39,6 +40,9 @@ public:
     // The drop of the tile at the pixel: single tile with shift or the single-tile image on,
     // otherwise over the whole surface. Nothing for no tile or one without a picture.
     void TileDragDrop(TTile* tile, int x, int y, bool shift);
+    // The cell of a wall band's grid under the pixel; false elsewhere (the floor, an element, a
+    // single tile, a band without a grid).
+    bool BandCellAt(int x, int y, TWallSegment*& segment, std::string& band, int& row, int& column);
     // True when handled (also when nothing was done); false over a single tile.
     bool DropSingleTile(TTile* tile, int x, int y);
     void WholeSurfaceDrop(TTile* tile, int x, int y);
