@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 
 #include "GlobalClasses/UtilFunctions.h"
@@ -178,6 +179,7 @@ void TObjectsManager::Clear() {
     if (view_) view_->ClearObjects();
     floorObject = floorShadowObject = nullptr;
     walls_.reset();
+    wallShapes_.clear();
     loadedTiles.reset();
     tiling_.Clear();
     tilingShown_ = false;
@@ -529,8 +531,8 @@ void TObjectsManager::BuildScene() {
     // A record the view has not shown yet (its tiles read while no tile catalogue was loaded) is
     // laid by this build.
     const bool showsTiling = view_ && HasTileCatalogue();
-    if (showsTiling && !tilingShown_ && !loadedTiles && !tiling_.Empty() && tileHooks.findLoadedTile)
-        loadedTiles = LoadItemsOf(tiling_);
+    const bool layRecord = showsTiling && !tilingShown_ && !tiling_.Empty() && tileHooks.findLoadedTile;
+    if (layRecord && !loadedTiles) loadedTiles = LoadItemsOf(tiling_);
     if (showsTiling) tilingShown_ = true;
     const float s = planScale;
     const int ox = TruncateToInt(planOffsetX), oy = TruncateToInt(planOffsetY);
@@ -539,7 +541,8 @@ void TObjectsManager::BuildScene() {
     if (s != 0 && std::isfinite(s))
         for (const auto& element : placedElements_)
             if (element->modelDirty || !element->sceneObject) BuildElementObject(*element, ox, oy, s);
-    RebuildWalls();
+    // Walls keep their objects unless their shape changed, or a record is laid for the first time.
+    RebuildWalls(!layRecord);
     if (view_) {
         // Elements that rest on others (a basin on a cabinet) stand on what lies under them.
         view_->StackObjects();
@@ -549,15 +552,50 @@ void TObjectsManager::BuildScene() {
     sceneBuilt = true;
 }
 
-void TObjectsManager::RebuildWalls() {
+std::vector<double> TObjectsManager::WallShape(const TWallSegment& segment) const {
+    const float ox = static_cast<float>(TruncateToInt(planOffsetX)),
+                oy = static_cast<float>(TruncateToInt(planOffsetY));
+    std::vector<double> shape = {segment.start.x,
+                                 segment.start.y,
+                                 segment.end.x,
+                                 segment.end.y,
+                                 segment.outerStart.x,
+                                 segment.outerStart.y,
+                                 segment.outerEnd.x,
+                                 segment.outerEnd.y,
+                                 segment.thickness,
+                                 segment.tiledHeight,
+                                 segment.decorHeight,
+                                 ox,
+                                 oy,
+                                 planScale};
+    // The catalogue whose wall textures the object wears.
+    shape.push_back(static_cast<double>(reinterpret_cast<std::uintptr_t>(elementsDatabase_.get())));
+    for (const TElement* cutting : segment.elements) {
+        const auto* element = dynamic_cast<const TElementEx*>(cutting);
+        if (!element) continue;
+        const TOpeningEdges e = segment.OpeningEdges(*element, ox, oy, planScale);
+        for (const DoublePoint& p : {e.left, e.right, e.innerL, e.innerR, e.outerL, e.outerR})
+            shape.insert(shape.end(), {p.x, p.y});
+        shape.insert(shape.end(), {e.bottom, e.top});
+    }
+    return shape;
+}
+
+void TObjectsManager::RebuildWalls(bool changedOnly) {
     if (!walls_) return;
     if (elementsDatabase_) {
         if (!walls_->roomTextures) walls_->roomTextures = std::make_unique<TTeksturyObiektu>();
         elementsDatabase_->ApplyWallTextures(walls_->roomTextures.get());
     }
-    for (auto& segment : walls_->segments)
-        BuildWall(segment.get());
-    if (tileHooks.relaySingleTiles) tileHooks.relaySingleTiles(*this);
+    for (std::size_t i = 0; i < walls_->segments.size(); ++i) {
+        TWallSegment* segment = walls_->segments[i].get();
+        const bool shown = segment->sceneObject && view_ &&
+                           view_->FindObject(segment->sceneObject->firstPickName) == segment->sceneObject;
+        if (changedOnly && shown && i < wallShapes_.size() && wallShapes_[i] == WallShape(*segment)) continue;
+        BuildWall(segment);
+        if (tileHooks.relaySingleTiles) TTilingController(*this).RelaySingleTiles(true, segment, "");
+    }
 }
 
 TObject3D* TObjectsManager::BuildWall(TWallSegment* segment) {
@@ -583,6 +621,11 @@ TObject3D* TObjectsManager::BuildWall(TWallSegment* segment) {
     if (!view_) return nullptr;
     segment->sceneObject = object.get();
     ApplyTexturesToWall(segment, walls_ ? walls_->roomTextures.get() : nullptr);
+    if (walls_) {
+        const auto index = static_cast<std::size_t>(walls_->IndexOf(segment));
+        if (wallShapes_.size() <= index) wallShapes_.resize(index + 1);
+        wallShapes_[index] = WallShape(*segment);
+    }
     return Register(std::move(object));
 }
 

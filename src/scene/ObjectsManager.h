@@ -174,7 +174,9 @@ public:
     // ---- 3D ----
 
     void BuildScene();
-    void RebuildWalls();
+    // Every wall's object built again with its tiles; with changedOnly only the walls whose shape
+    // changed since they were last built (or that have none).
+    void RebuildWalls(bool changedOnly = false);
     TObject3D* BuildWall(TWallSegment* segment);
     void ApplyTexturesToElement(TElementEx* element);
     void ApplyTexturesToFloor();
@@ -266,12 +268,17 @@ private:
     bool TurnToNearestWall(TElementEx& element);
     const Region& Outside(const TElementEx& element) const;
     void SortPlaced();
+    // What a wall's object is built from: its lines, band heights, the plan transform, the
+    // catalogue and the openings its elements cut.
+    std::vector<double> WallShape(const TWallSegment& segment) const;
 
     // Moves every positioned element (and the drag preview) with a change of the plan transform,
     // so that it keeps its place in the room.
     void KeepPositionsInRoom(float oldScale, float oldOffsetX, float oldOffsetY);
 
     TTilesDBLoader* tileCatalogue_ = nullptr;
+    // The shape each wall's object was last built with (by wall index).
+    std::vector<std::vector<double>> wallShapes_;
     TTilingRecord tiling_;
     // A build with the view and the tile catalogue has laid the record's tiles.
     bool tilingShown_ = false;

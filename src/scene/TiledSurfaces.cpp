@@ -109,13 +109,17 @@ TCellGrid FloorGrid(const LayerBox& box, int w, int h) {
     return grid;
 }
 
-// A band's faces with the grid of its creator (none: no cells).
-TTiledSurface BandSurface(const TWallSegment& segment, std::string_view band, const TObject3DLayer& layer,
-                          const TVirtualGridCreator* grid) {
+// A wall layer with its area; a band's with its faces on the grid of its creator (none: no cells).
+TTiledSurface WallLayerSurface(const TWallSegment& segment, std::string_view band,
+                               const TObject3DLayer& layer, const TVirtualGridCreator* grid) {
     TTiledSurface surface;
-    surface.kind = TTiledSurface::Kind::Band;
     surface.layer = std::string(band);
     surface.area = layer.Area() / kSquareMillimetres;
+    if (band == kBandReveals) {
+        surface.kind = TTiledSurface::Kind::Reveal;
+        return surface;
+    }
+    surface.kind = TTiledSurface::Kind::Band;
     int bottom = 0, top = 0;
     if (grid && segment.BandRange(band, bottom, top)) {
         surface.gridCells = static_cast<double>(grid->RowCount()) * grid->ColumnCount();
@@ -234,14 +238,8 @@ void AddBands(TObjectsManager& scene, TWallSegment& segment, int wall, const TWa
         const int index = object->FindLayer(name);
         const TObject3DLayer* layer = index < 0 ? nullptr : object->Layer(index);
         if (!layer) continue;
-        TTiledSurface surface;
-        if (name == kBandReveals) {
-            surface.kind = TTiledSurface::Kind::Reveal;
-            surface.layer = std::string(name);
-            surface.area = layer->Area() / kSquareMillimetres;
-        } else {
-            surface = BandSurface(segment, name, *layer, GridOf(segment, name, &*entry).get());
-        }
+        TTiledSurface surface = WallLayerSurface(
+            segment, name, *layer, name == kBandReveals ? nullptr : GridOf(segment, name, &*entry).get());
         surface.tile = entry->tile;
         surface.wall = wall;
         out.push_back(std::move(surface));
@@ -308,14 +306,7 @@ std::vector<TTiledSurface> ShownTiledSurfaces(const TWalls* walls, const TObject
                 index < 0 ? nullptr : registry.FindSurfaceTile(&segment, name);
             const TObject3DLayer* layer = entry && entry->tile ? object->Layer(index) : nullptr;
             if (!layer) continue;
-            TTiledSurface surface;
-            if (name == kBandReveals) {
-                surface.kind = TTiledSurface::Kind::Reveal;
-                surface.layer = std::string(name);
-                surface.area = layer->Area() / kSquareMillimetres;
-            } else {
-                surface = BandSurface(segment, name, *layer, segment.GridCreator(name));
-            }
+            TTiledSurface surface = WallLayerSurface(segment, name, *layer, segment.GridCreator(name));
             surface.tile = entry->tile;
             surface.wall = wall;
             out.push_back(std::move(surface));

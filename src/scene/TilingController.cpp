@@ -322,19 +322,12 @@ bool TTilingController::DropSingleTile(TTile* tile, int x, int y) {
     TObject3DLayer* hit = nullptr;
     if (!tile || !view || !view->PickSurface(x, y, object, hit) || !hit) return true;
     if (IsSingleTileName(hit->Name())) return false;
-    TWallSegment* segment = IsWallObject(object) ? scene.WallOfObject(object) : nullptr;
-    TVirtualGridCreator* creator = segment ? segment->GridCreator(hit->Name()) : nullptr;
-    if (!creator) return true;
     if (TileOfLayer(object, hit, "") == tile) return true;
-
-    TTileObject3DLayer* picking = list.FindOrCreate(creator, -1, -1, 0, 0, true, nullptr, "");
-    if (!picking) return true;
-    AddMirrored(*object, *picking);
-    const int index = view->PickTileFace(x, y, object, picking);
-    object->RemoveLayer(picking);
-    list.Remove(picking);
-    const auto cell = creator->GetCellByIndex(index);
-    if (index < 0 || !cell) return true;
+    TWallSegment* segment = nullptr;
+    std::string band;
+    int row = -1, column = -1;
+    if (!BandCellAt(x, y, segment, band, row, column)) return true;
+    TVirtualGridCreator* creator = segment->GridCreator(band);
 
     // The band's variant; a band whose registration went (a plain texture over it) lays the
     // tile plain.
@@ -346,8 +339,8 @@ bool TTilingController::DropSingleTile(TTile* tile, int x, int y) {
     }
     if (!texture) return true;
 
-    TTileObject3DLayer* layer = list.FindOrCreate(creator, cell->row, cell->column, tile->width, tile->height,
-                                                  true, segment, hit->Name());
+    TTileObject3DLayer* layer =
+        list.FindOrCreate(creator, row, column, tile->width, tile->height, true, segment, hit->Name());
     if (!layer) return true;
     layer->tile = tile;
     AddMirrored(*object, *layer);

@@ -452,6 +452,38 @@ TEST_F(DesignTest, ADeletedElementOfAReplacedCatalogueComesBackAcrossAReload) {
     EXPECT_NE(design->Element(1)->sceneObject, nullptr);
 }
 
+// A build makes again only the walls whose shape changed: a door moved along its wall rebuilds
+// that wall alone, and a build after nothing changed keeps every wall.
+TEST_F(DesignTest, ABuildMakesAgainOnlyTheWallsThatChanged) {
+    std::string whyNot;
+    if (!UseOffscreenView(design->Scene(), 320, 240, &whyNot))
+        ARDELIO_SKIP_WITHOUT_GL() << "no offscreen OpenGL: " << whyNot;
+    DesignController controller(*design);
+    Furnish(controller);
+    controller.Build3D(true);
+    // A new object takes a new pick number (its memory may be the old one's).
+    auto objects = [&] {
+        std::vector<int> built;
+        for (const auto& segment : design->Scene().Walls()->segments)
+            built.push_back(segment->sceneObject ? segment->sceneObject->firstPickName : -1);
+        return built;
+    };
+    const std::vector<int> first = objects();
+    controller.Build3D();
+    EXPECT_EQ(objects(), first);
+    RoomPoint door;
+    ASSERT_TRUE(design->ElementPosition(3, door));
+    const WallLine line = design->WallLines()[0];
+    ASSERT_GT(line.length, 0);
+    door.x += 300 * (line.to.x - line.from.x) / line.length;
+    door.y += 300 * (line.to.y - line.from.y) / line.length;
+    ASSERT_TRUE(controller.MoveElement(3, door).Succeeded());
+    const std::vector<int> moved = objects();
+    EXPECT_NE(moved[0], first[0]);
+    for (std::size_t i = 1; i < moved.size(); ++i)
+        EXPECT_EQ(moved[i], first[i]) << "wall " << i;
+}
+
 // Random sequences of operations: undoing all of them gives the starting project byte for byte
 // (but the date), redoing all of them gives the end.
 TEST_F(DesignTest, UndoingARandomSequenceGivesBackTheStartAndRedoingItTheEnd) {
