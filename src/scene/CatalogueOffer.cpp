@@ -103,16 +103,15 @@ TTile* TileOnSurface(Design& design, const SurfaceRef& surface) {
     const TTileObject3DLayerManager& registry = scene.TileRegistry();
     const std::string layer = LayerNameOf(surface);
     switch (surface.kind) {
+        // Walls and the floor: what the design's record holds.
         case SurfaceKind::WallBand: {
             if (surface.wall < 0 || surface.wall >= design.WallCount()) return nullptr;
-            const TWallSegment* segment = scene.Walls()->SegmentAt(static_cast<unsigned>(surface.wall));
-            const TTileAndTextureParameters* entry = registry.FindSurfaceTile(segment, layer);
-            return entry ? entry->tile : nullptr;
+            const TSurfaceTiling* tiling = scene.Tiling().BandTile(surface.wall, layer);
+            return tiling ? tiling->tile : nullptr;
         }
         case SurfaceKind::Floor: {
-            TObject3D* floor = scene.floorObject;
-            const TObject3DLayer* floorLayer = floor ? floor->Layer(floor->FindLayer(layer)) : nullptr;
-            return floorLayer ? TileOfLayer(registry, floorLayer, floorLayer, "") : nullptr;
+            const TSurfaceTiling* tiling = scene.Tiling().FloorTile(layer);
+            return tiling ? tiling->tile : nullptr;
         }
         case SurfaceKind::ElementLayer: {
             const TElementEx* element = design.Element(surface.element);
