@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "BillJourney.h"
 #include "CliRunner.h"
 #include "RequireGl.h"
 #include "app/MainWindow.h"
@@ -75,27 +76,6 @@ TEST(MainWindowBill, TheReportCommandShowsThePlacedElementsAndDelLeavesThem) {
     EXPECT_EQ(window.GetDesign().ElementNumbers(), elements);
 }
 
-// The tab-separated lines of the CLI's output that begin with the kind, without it.
-std::vector<QStringList> LinesOf(const std::string& output, const std::string& kind) {
-    std::vector<QStringList> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(kind + "\t", 0) == 0)
-            lines.push_back(QString::fromStdString(line.substr(kind.size() + 1)).split('\t'));
-    return lines;
-}
-
-std::vector<QStringList> RowsOf(const QTreeWidget* list) {
-    std::vector<QStringList> rows;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QStringList cells;
-        for (int c = 0; c < list->columnCount(); ++c)
-            cells << list->topLevelItem(i)->text(c);
-        rows.push_back(cells);
-    }
-    return rows;
-}
-
 // The journey of a user who reopens a saved tiled design and opens its bill: the tiles and the
 // order part are there, with the lines ardelio-cli reports for the same file.
 TEST(MainWindowBill, AReopenedTiledProjectsBillShowsItsTilesAndOrderAsTheCliReportsThem) {
@@ -111,10 +91,6 @@ TEST(MainWindowBill, AReopenedTiledProjectsBillShowsItsTilesAndOrderAsTheCliRepo
     const testing::CliOutcome reported =
         testing::RunCli({"report", project, "--order", "--data", data.Path()});
     ASSERT_EQ(reported.exitCode, 0) << reported.err;
-    const std::vector<QStringList> cliTiles = LinesOf(reported.out, "tile");
-    const std::vector<QStringList> cliOrder = LinesOf(reported.out, "order");
-    ASSERT_FALSE(cliTiles.empty());
-
     ASSERT_TRUE(TTilesDBLoader::Instance().LoadTiles());
     TListaBaz databases;
     TParametryBaz* entry = AddDefaultDatabaseEntry(databases);
@@ -127,33 +103,7 @@ TEST(MainWindowBill, AReopenedTiledProjectsBillShowsItsTilesAndOrderAsTheCliRepo
     // The doors and windows cut their openings into the tiled bands.
     ASSERT_EQ(window.GetDesign().ElementNumbers(), 7);
 
-    std::vector<QStringList> tiles, order;
-    QTimer::singleShot(0, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* bill = qobject_cast<TRaportForm1*>(w); bill && bill->isVisible()) {
-                tiles = RowsOf(bill->TilesList());
-                order = RowsOf(bill->OrderList());
-                bill->accept();
-            }
-    });
-    QAction* report = window.findChild<QAction*>("Raport1");
-    ASSERT_NE(report, nullptr);
-    report->trigger();
-
-    // Producer, name and the whole and cut pieces as the CLI has them; the window writes its
-    // numbers in the user's locale, so those are compared as numbers.
-    ASSERT_EQ(tiles.size(), cliTiles.size());
-    for (std::size_t i = 0; i < tiles.size(); ++i) {
-        EXPECT_EQ(tiles[i].mid(0, 2), cliTiles[i].mid(0, 2)) << "tile line " << i;
-        EXPECT_EQ(tiles[i][3].section(' ', 0, 0), cliTiles[i][3].section(' ', 0, 0))
-            << "quantity of line " << i;
-    }
-    ASSERT_EQ(order.size(), cliOrder.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        ASSERT_GE(order[i].size(), 8);
-        EXPECT_EQ(order[i].mid(0, 2), cliOrder[i].mid(0, 2)) << "order line " << i;
-        EXPECT_EQ(order[i].mid(6, 2), cliOrder[i].mid(6, 2)) << "whole and cut of order line " << i;
-    }
+    test::ExpectBillAsCli(test::OpenBill(window), reported.out);
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+// The bill of a reopened tiled design opened while the 3D view shows it: as ardelio-cli reports the
+// file, changed by a tile laid in the view and the same again once that is undone. Needs a real X
+// server (xvfb-run).
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <filesystem>
+#include <string>
+
+#include "CliRunner.h"
+#include "RequireGl.h"
+#include "app/AppTestSupport.h"
+#include "app/BillJourney.h"
+#include "app/MainWindow.h"
+#include "app/View3DWidget.h"
+#include "catalogue/ElemBase.h"
+#include "catalogue/TilesDBLoader.h"
+#include "scene/DesignController.h"
+
+namespace ardelio {
+namespace {
+
+void WaitFor(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST(BillJourney, AReopenedTiledProjectsBillInThe3DViewIsTheCliReportAlsoAfterAnUndo) {
+    if (!View3DWidget::CanShow()) GTEST_SKIP() << "no OpenGL widgets here";
+    test::ScopedConfigDir config;
+    test::ScopedDataRoot data;
+    ASSERT_TRUE(data.Available()) << "the sample catalogue was not generated (target sample-data)";
+    const std::string project = (std::filesystem::path(data.Path()) / "lazienka.npf").string();
+    const testing::CliOutcome built = testing::RunCli(
+        {"design", ARDELIO_SOURCE_DIR "/examples/bathroom.json", "--out", project, "--data", data.Path()});
+    if (built.exitCode != 0)
+        ARDELIO_SKIP_WITHOUT_GL() << "ardelio-cli could not build the example: " << built.err;
+    const testing::CliOutcome reported =
+        testing::RunCli({"report", project, "--order", "--data", data.Path()});
+    ASSERT_EQ(reported.exitCode, 0) << reported.err;
+
+    ASSERT_TRUE(TTilesDBLoader::Instance().LoadTiles());
+    TListaBaz databases;
+    MainWindow window(DesignServices{&databases, &TTilesDBLoader::Instance()});
+    window.resize(1200, 800);
+    window.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(window.UseElementsCatalogue(AddDefaultDatabaseEntry(databases)));
+    ASSERT_GE(window.OpenProject(project), 0);
+    window.SwitchTo3D();
+    for (int i = 0; i < 100 && !(window.View3D() && window.View3D()->View()); ++i)
+        WaitFor(20);
+    ASSERT_TRUE(window.View3D() && window.View3D()->View()) << "the widget got no OpenGL context";
+    WaitFor(100);
+    ASSERT_EQ(window.GetDesign().View(), window.View3D()->View());
+
+    const test::BillRows first = test::OpenBill(window);
+    test::ExpectBillAsCli(first, reported.out);
+
+    // Another tile over the tiled band of wall 0 changes the bill; the window's undo gives it back.
+    TTile* cream = TTilesDBLoader::Instance().FindTile("Bianco Classic Kremowa 250x400", "", "");
+    ASSERT_NE(cream, nullptr);
+    ASSERT_TRUE(window.Controller()
+                    .LayTile({{SurfaceKind::WallBand, -1, 0, "SCIANA_PLYTKI"}, cream, 0, 2, colours::White})
+                    .Succeeded());
+    EXPECT_NE(test::OpenBill(window).tiles, first.tiles);
+    QAction* undo = window.findChild<QAction*>("Undo");
+    ASSERT_NE(undo, nullptr);
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    WaitFor(50);
+    const test::BillRows again = test::OpenBill(window);
+    EXPECT_EQ(again.tiles, first.tiles);
+    EXPECT_EQ(again.order, first.order);
+}
+
+}  // namespace
+}  // namespace ardelio
