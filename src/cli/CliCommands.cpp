@@ -52,8 +52,10 @@ const std::vector<Command>& Commands() {
          "print how one wall of such a room is cut into pieces and the faces of its 3D object", RunWall},
         {"tiles", "list [--data DIR]",
          "list the tile catalogue: collections in pre-order with their tiles, sizes, kinds and prices", RunTiles},
-        {"report", "FILE.npf [--data DIR] [--html OUT.htm]",
-         "print a project's bill of quantities (elements, tiles, totals) as tab-separated lines; --html writes the page",
+        {"report", "FILE.npf [--data DIR] [--html OUT.htm] [--order [--waste P]] [--pdf OUT.pdf]",
+         "print a project's bill of quantities (elements, tiles, totals) as tab-separated lines; --html writes the "
+         "page, --order adds the order lines with whole and cut pieces (--waste: the percentage added), --pdf "
+         "writes the printable bill",
          RunReport},
         {"design", "SCRIPT.json --out FILE.npf [--data DIR]",
          "build a design from a JSON script through the scene's operations and save it as a project", RunDesign},

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,6 +59,36 @@ TEST(Cli, WrongUseExitsWithTwoAndUsage) {
         EXPECT_EQ(outcome.out, "") << c.name;
     }
     EXPECT_NE(RunCli({"frobnicate"}).err.find("unknown command 'frobnicate'"), std::string::npos);
+}
+
+// A command's entry in the help text: its line and the indented lines under it.
+std::string HelpEntry(const std::string& help, const std::string& name) {
+    const std::size_t start = help.find("\n  " + name + " ");
+    if (start == std::string::npos) return {};
+    std::size_t end = start + 1;
+    while ((end = help.find('\n', end + 1)) != std::string::npos)
+        if (help.compare(end + 1, 2, "  ") == 0 && end + 3 < help.size() && help[end + 3] != ' ') break;
+    return help.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// Every option a command's own usage line names is in the command's entry of the help.
+TEST(Cli, TheHelpNamesEveryOptionOfEveryCommand) {
+    const std::string help = RunCli({"--help"}).out;
+    static const std::regex option(R"(--[a-z][a-z0-9-]*)");
+    for (const auto& name : ListedCommands(help)) {
+        const std::string entry = HelpEntry(help, name);
+        ASSERT_FALSE(entry.empty()) << name;
+        const std::string err = RunCli({name, "--no-such-option"}).err;
+        const std::size_t usage = err.find("sage: ");
+        ASSERT_NE(usage, std::string::npos) << name << ": " << err;
+        const std::string named = err.substr(usage);
+        for (auto it = std::sregex_iterator(named.begin(), named.end(), option); it != std::sregex_iterator();
+             ++it) {
+            if (it->str() == "--no-such-option") continue;
+            EXPECT_NE(entry.find(it->str()), std::string::npos) << name << " " << it->str() << " in\n"
+                                                                << entry;
+        }
+    }
 }
 
 // Every command the program lists is documented in the README.
