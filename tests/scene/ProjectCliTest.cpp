@@ -15,7 +15,10 @@
 
 #include "GlobalClasses/ByteStream.h"
 #include "RequireGl.h"
+#include "SceneTestSupport.h"
+#include "catalogue/TilesDBLoader.h"
 #include "platform/Jpeg.h"
+#include "scene/DesignController.h"
 
 namespace ardelio::testing {
 namespace {
@@ -109,6 +112,41 @@ TEST_F(ProjectCliTest, TheExampleDesignsBuildLoadAndArePictured) {
     EXPECT_NE(info.out.find("\nwall-tiles: 8\n"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("\nreflection: 0.90\n"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("\nload: 7\n"), std::string::npos) << info.out;
+}
+
+// Opened and saved again without a change, an example keeps its file but for the date and the
+// plan's thumbnail: its elements stay in their order (a file under version control does not change).
+TEST_F(ProjectCliTest, AnExampleSavedAgainWithoutAChangeKeepsItsBytes) {
+    ASSERT_TRUE(SampleDataEnvironment::Available());
+    ASSERT_TRUE(TTilesDBLoader::Instance().Manager() || TTilesDBLoader::Instance().LoadTiles());
+    for (const std::string name : {"bathroom", "kitchen"}) {
+        SCOPED_TRACE(name);
+        const std::string project = Path(name + ".npf"), again = Path(name + "-again.npf");
+        const Outcome design = Run("design " + Quote(Example(name + ".json")) + " --out " + Quote(project));
+        if (design.code == 1 && design.err.find("need OpenGL") != std::string::npos)
+            ARDELIO_SKIP_WITHOUT_GL() << "no offscreen OpenGL here: " << design.err;
+        ASSERT_EQ(design.code, 0) << design.err;
+        TListaBaz databases;
+        Design opened(DesignServices{&databases, &TTilesDBLoader::Instance()});
+        DesignController controller(opened);
+        ASSERT_TRUE(controller.UseElementsCatalogue(AddDefaultDatabaseEntry(databases)).Succeeded());
+        ASSERT_TRUE(UseOffscreenPlan(opened.Scene(), 1000, 700));
+        std::string whyNot;
+        if (!UseOffscreenView(opened.Scene(), 320, 240, &whyNot))
+            ARDELIO_SKIP_WITHOUT_GL() << "no offscreen OpenGL: " << whyNot;
+        ASSERT_GE(controller.LoadProject(project).value, 0);
+        ASSERT_TRUE(controller.SaveProject(again).Succeeded());
+
+        const std::string before = Read(project), after = Read(again);
+        const std::size_t end = before.find("THUMBNAIL");
+        ASSERT_NE(end, std::string::npos);
+        ASSERT_EQ(after.find("THUMBNAIL"), end);
+        // The date: a double after the magic and the header text.
+        constexpr std::size_t kDateAt = 4 + 14 + 4 + 15;
+        EXPECT_EQ(before.substr(0, kDateAt), after.substr(0, kDateAt));
+        EXPECT_EQ(before.substr(kDateAt + 8, end - kDateAt - 8),
+                  after.substr(kDateAt + 8, end - kDateAt - 8));
+    }
 }
 
 TEST_F(ProjectCliTest, AnEntryThatCannotBeDoneNamesItselfAndNothingIsSaved) {
