@@ -19,10 +19,6 @@ namespace {
 
 constexpr const char* kUsage = "Usage: ardelio-cli catalogue list [--data DIR]\n";
 
-int UsageError(std::string_view message) {
-    return cli::UsageError("catalogue", message, kUsage);
-}
-
 // Whole numbers without decimals, others with up to two.
 std::string Number(double value) {
     if (std::isfinite(value) && value == std::floor(value) && std::abs(value) < 1e15) {

@@ -21,10 +21,6 @@ namespace {
 
 constexpr const char* kUsage = "Usage: ardelio-cli tiles list [--data DIR]\n";
 
-int UsageError(std::string_view message) {
-    return cli::UsageError("tiles", message, kUsage);
-}
-
 std::string Indent(int level) {
     return std::string(static_cast<std::size_t>(level) * 2, ' ');
 }
