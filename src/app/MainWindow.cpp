@@ -681,11 +681,12 @@ void MainWindow::UndoChanged(bool canUndo, bool canRedo) {
 }
 
 void MainWindow::UpdateTitle() {
+    // The design's name first, then the program's (the window manager adds nothing to it).
+    constexpr int kTextUntitled = 1001;
     const std::string& file = design_->FileName();
-    if (file.empty())
-        setWindowTitle(UiText(0) + "[*]");
-    else
-        setWindowTitle(QFileInfo(QString::fromStdString(file)).fileName() + "[*] – " + UiText(0));
+    const QString name =
+        file.empty() ? UiText(kTextUntitled) : QFileInfo(QString::fromStdString(file)).fileName();
+    setWindowTitle(name + "[*] – " + UiText(0));
     setWindowModified(design_->Unsaved());
 }
 

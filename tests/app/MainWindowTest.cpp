@@ -34,8 +34,10 @@ private:
 
 TEST(MainWindow, TitleIsTextZeroAndTheDrawingAreaFillsIt) {
     MainWindow window;
-    // Qt shows "[*]" as the mark of unsaved changes, and nothing while there are none.
-    EXPECT_EQ(window.windowTitle().toStdString(), Text(0) + "[*]");
+    // Qt shows "[*]" as the mark of unsaved changes, and nothing while there are none. An untitled
+    // design is named so; the title ends with the program's name, which the platform then does not
+    // add a second time.
+    EXPECT_EQ(window.windowTitle().toStdString(), Text(1001) + "[*] – " + Text(0));
     EXPECT_FALSE(window.isWindowModified());
     ASSERT_NE(window.DrawingArea(), nullptr);
     EXPECT_TRUE(window.centralWidget()->isAncestorOf(window.DrawingArea()));
