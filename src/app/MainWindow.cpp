@@ -538,7 +538,6 @@ void MainWindow::SwitchTo3D() {
     ShowElementInfo(nullptr);
     Action("ReflectionUp1")->setEnabled(true);
     Action("ReflectionDown1")->setEnabled(true);
-    Ui().SetStatusText({});
     controller_->Select({});
     AssignToolbar(Mode::View3D);
     Action("Raport1")->setVisible(false);

@@ -214,7 +214,8 @@ void TNetModule::RefreshStatus() {
     const auto& g = GlobalParameters();
     std::string text = Text(43);
     if (IsMachineOnline()) {
-        text += ": Online (" + g.host + ")";
+        // The catalogue server, when one is named.
+        text += g.host.empty() ? std::string(": Online") : ": Online (" + g.host + ")";
         if (g.dialled) text += " : " + ElapsedText(std::chrono::steady_clock::now() - dialTime_);
     } else {
         text += ": Offline";

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -22,7 +23,9 @@
 #include "GlobalClasses/TextTable.h"
 #include "app/MainWindow.h"
 #include "app/PlanWidget.h"
+#include "app/QtUiHooks.h"
 #include "app/RoomEditor.h"
+#include "app/StatusWindow.h"
 #include "app/UiSupport.h"
 #include "app/WallLengths.h"
 #include "catalogue/DatabaseList.h"
@@ -154,9 +157,19 @@ TEST(MainWindowCommands, EachModeHasItsToolbarAndCommands) {
                                        "LoadProject1", "SaveProject1", "Save2DBitmap"}));
     EXPECT_FALSE(window.Action("ReflectionUp1")->isEnabled());
     EXPECT_FALSE(window.Action("SelectedTile3DLayerDelete1")->isEnabled());
+    // The status text reaches the foot strip's online label, as the application connects them.
+    auto hooks = std::make_unique<QtUiHooks>();
+    hooks->onStatusText = [&](const std::string& text) {
+        window.SetOnlineStatus(QString::fromStdString(text));
+    };
+    std::unique_ptr<UiHooks> previous = InstallUiHooks(std::move(hooks));
+    Ui().SetStatusText("Status: Online");
 
     window.View3DModeImage()->click();
     EXPECT_EQ(window.CurrentMode(), MainWindow::Mode::View3D);
+    // The label says what it said: the switch leaves it alone.
+    EXPECT_EQ(window.OnlineStatusLabel()->text(), "Status: Online");
+    InstallUiHooks(std::move(previous));
     EXPECT_EQ(commands(), QStringList({"ZoomGLIn", "ZoomGLOut", "SaveGLBitmap", "Info3D", "KafleProperties1",
                                        "SelectedUp", "SelectedDown"}));
     for (const char* name : {"DeleteElement", "LoadProject1", "SaveProject1", "Save2DBitmap"})

@@ -194,7 +194,8 @@ TEST_F(NetModuleTest, SlowTrickleSucceedsAndReportsProgress) {
     module->AttachStatusControls();
     RecordedProgress progress;
     module->SetProgress(&progress);
-    EXPECT_EQ(ui->statusText, Text(43) + ": Online ()");
+    // No server named: nothing in brackets.
+    EXPECT_EQ(ui->statusText, Text(43) + ": Online");
     const int before = ui->pendingEventCalls;
     ASSERT_TRUE(module->DownloadFrom(server.Host(), "/trickle/slow.bin", Local("slow.bin")));
     EXPECT_EQ(ReadFile(Local("slow.bin")), body);
