@@ -13,6 +13,7 @@
 #include "GlobalClasses/LanguageChoice.h"
 #include "GlobalClasses/TextTable.h"
 #include "app/AutosaveController.h"
+#include "app/CataloguePanel.h"
 #include "app/MainWindow.h"
 #include "app/ProgramIcon.h"
 #include "app/ProxyDialog.h"
@@ -279,6 +280,7 @@ void ApplicationObjects::LoadTileCatalogue() {
 }
 
 void ApplicationObjects::FirstActivation(const std::string& projectFile) {
+    window_->Catalogue()->ShortenTilesCaption();
     if (TNetModule* module = NetModule()) {
         module->AttachStatusControls();
         module->SetProgress(hooks_);

@@ -315,6 +315,12 @@ void CataloguePanel::SelectColoursPage() {
     ApplyLayout();
 }
 
+void CataloguePanel::ShortenTilesCaption() {
+    constexpr int kShortTilesText = 79;
+    tilesTab_->setText(UiText(kShortTilesText));
+    tilesTab_->setAccessibleName(UiText(kShortTilesText));
+}
+
 void CataloguePanel::SelectTilesPage() {
     if (tilesPage_ || !tilesTabShown_) return;
     tilesPage_ = true;

@@ -71,6 +71,8 @@ public:
     bool FirstTabReacts() const { return firstTabReacts_; }
     QToolButton* FirstTab() const { return firstTab_; }
     QToolButton* TilesTab() const { return tilesTab_; }
+    // At the window's first activation the tiles tab takes its short caption (text 79).
+    void ShortenTilesCaption();
     CatalogueListView* ElementList() const { return elementList_; }
     CatalogueListView* TextureList() const { return textureList_; }
     CatalogueListView* TileList() const { return tileList_; }

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <filesystem>
 #include <fstream>
@@ -15,9 +16,11 @@
 
 #include "AppTestSupport.h"
 #include "app/Application.h"
+#include "app/CataloguePanel.h"
 #include "app/MainWindow.h"
 #include "app/QtUiHooks.h"
 #include "app/RoomEditor.h"
+#include "app/UiSupport.h"
 #include "catalogue/DatabaseList.h"
 #include "catalogue/TilesDBLoader.h"
 #include "net/NetModule.h"
@@ -195,6 +198,8 @@ TEST(FirstActivation, ShowsTheFirstRoomEditorThenLoadsTheCatalogues) {
     EXPECT_TRUE(scene.ElementsDatabase()->LoadError().empty());
     EXPECT_NE(TTilesDBLoader::Instance().Manager(), nullptr);
     EXPECT_FALSE(objects.Status().isVisible());
+    // The tiles tab's caption is the short one from now on.
+    EXPECT_EQ(objects.Window().Catalogue()->TilesTab()->text(), UiText(79));
 }
 
 TEST(FirstActivation, AProjectFileSkipsTheRoomEditorUnlessItFailsToLoad) {
