@@ -158,10 +158,12 @@ void TWallsEditor1::BuildControls() {
     button1_ = new QPushButton(UiText(6), bar);
     button1_->setObjectName("Button1");
     button1_->setGeometry(kWidth - 2 * 88 - 8, 8, 80, 26);
-    button1_->setDefault(true);
+    // No default button: Enter in a size field is a key the field ignores, not an OK.
+    button1_->setAutoDefault(false);
     button2_ = new QPushButton(UiText(7), bar);
     button2_->setObjectName("Button2");
     button2_->setGeometry(kWidth - 88, 8, 80, 26);
+    button2_->setAutoDefault(false);
     connect(button1_, &QPushButton::clicked, this, &TWallsEditor1::Accept);
     connect(button2_, &QPushButton::clicked, this, &TWallsEditor1::reject);
     DrawShapes();

@@ -159,6 +159,12 @@ TEST_F(RoomEditorTest, TheKeyFilterLetsOnlyDigitsAndBackspaceIn) {
     EXPECT_EQ(a->text(), "12");
     QTest::keyClicks(a, "345");
     EXPECT_EQ(a->text(), "123");  // three characters at most
+    // Enter is no digit either: it neither goes in nor closes the editor (OK is no default button).
+    QTest::keyClick(a, Qt::Key_Return);
+    QTest::keyClick(a, Qt::Key_Enter);
+    EXPECT_TRUE(editor_.isVisible());
+    EXPECT_EQ(editor_.result(), 0);
+    EXPECT_EQ(a->text(), "123");
 }
 
 TEST_F(RoomEditorTest, AClearedFieldTurnsRedAndTakesTheFocus) {
