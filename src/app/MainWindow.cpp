@@ -694,8 +694,9 @@ void MainWindow::UpdateCommands() {
     Action("SetCollisionMode")->setChecked(design_->CollisionControl());
     Action("TrackLinesState1")->setChecked(design_->TrackLines());
     const bool plan = mode_ == Mode::Plan;
+    // Only opening a project waits for the plan; a new room and the ignore flag work in both modes.
     for (const char* name : {"NewRoom", "LoadProject1", "IgnoreProjectDBVersion1"})
-        Action(name)->setEnabled(!transferring_ && (plan || std::string_view(name) == "NewRoom"));
+        Action(name)->setEnabled(!transferring_ && (plan || std::string_view(name) != "LoadProject1"));
     Action("SaveProject1")->setEnabled(plan && !transferring_);
     // An import changes the catalogue (which a transfer may be replacing) and opens a group of
     // the plan's elements.

@@ -174,6 +174,7 @@ TEST(MainWindowCommands, EachModeHasItsToolbarAndCommands) {
                                        "SelectedUp", "SelectedDown"}));
     for (const char* name : {"DeleteElement", "LoadProject1", "SaveProject1", "Save2DBitmap"})
         EXPECT_FALSE(window.Action(name)->isEnabled()) << name;
+    EXPECT_TRUE(window.Action("IgnoreProjectDBVersion1")->isEnabled());
     EXPECT_TRUE(window.Action("ReflectionUp1")->isEnabled());
     EXPECT_TRUE(window.Action("SelectedTile3DLayerDelete1")->isEnabled());
     EXPECT_FALSE(window.Action("Raport1")->isVisible());
