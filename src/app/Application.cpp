@@ -227,6 +227,13 @@ ApplicationObjects::~ApplicationObjects() {
 void ApplicationObjects::ConnectWindow() {
     MainWindow* window = window_.get();
     window->useDatabase = [this](TParametryBaz* entry) { UseDatabase(entry); };
+    window->preparingScene = [this](bool preparing) {
+        constexpr int kPreparingSceneText = 14;
+        if (preparing)
+            status_->ShowWait(UiText(kPreparingSceneText));
+        else
+            status_->hide();
+    };
     hooks_->onStatusText = [window](const std::string& text) {
         window->SetOnlineStatus(QString::fromStdString(text));
     };

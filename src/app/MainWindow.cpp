@@ -387,7 +387,7 @@ QWidget* MainWindow::CreateDrawingArea() {
         view3D_->onViewCreated = [this](TMyOpenGL& view) {
             design_->AttachView(&view);
             view.SetMirrorFloor(Action("MirroOnTheFloorMode")->isChecked());
-            if (design_->HasRoom()) Build3D(true);
+            if (design_->HasRoom()) PrepareScene(true);
             // The view comes to life with the first switch to 3D mode.
             if (mode_ == Mode::View3D) ListenToViewSelection();
         };
@@ -549,9 +549,7 @@ void MainWindow::SwitchTo3D() {
     for (const char* name : {"KafleProperties1", "SelectedUp", "SelectedDown"})
         Action(name)->setVisible(false);
     if (design_->View()) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        Build3D();
-        QApplication::restoreOverrideCursor();
+        PrepareScene(false);
         ListenToViewSelection();
     }
     drawingPages_->setCurrentWidget(view3DPage_);
@@ -726,6 +724,14 @@ void MainWindow::Build3D(bool centreCamera) {
     controller_->Build3D(centreCamera);
     design_->View()->InvalidateLists();
     design_->View()->Redraw();
+}
+
+void MainWindow::PrepareScene(bool centreCamera) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (preparingScene) preparingScene(true);
+    Build3D(centreCamera);
+    if (preparingScene) preparingScene(false);
+    QApplication::restoreOverrideCursor();
 }
 
 void MainWindow::Redraw3D(bool rebuildLists) {

@@ -126,6 +126,8 @@ public:
     std::function<void(const QUrl& url)> openUrl;
     // Runs the room editor modally; for tests that answer it.
     std::function<void(QDialog& editor)> runRoomEditor;
+    // The status window's wait message while the 3D scene is prepared (true), and gone (false).
+    std::function<void(bool preparing)> preparingScene;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -202,6 +204,8 @@ private:
     void UpdateCommands();
     void UpdateCollisionImage();
     void Build3D(bool centreCamera = false);
+    // The 3D scene built for the 3D mode, with the wait cursor and the status window's message.
+    void PrepareScene(bool centreCamera);
     void Redraw3D(bool rebuildLists);
     int SelectedElementNumber() const;
     QString ChooseFile(const QString& title, const QString& filter, bool save, const QString& suggested = {});

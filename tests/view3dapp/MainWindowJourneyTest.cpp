@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <vector>
+
 #include "CliRunner.h"
 #include "app/AppTestSupport.h"
 #include "app/CatalogueList.h"
@@ -133,13 +135,17 @@ TEST(MainWindowJourney, ARoomMadeSavedAndLoadedAgainInTheWindow) {
         ASSERT_TRUE(drop.isAccepted());
         ASSERT_NE(design.Element(0), nullptr);
 
-        // 3D mode from the header, a double click on a wall.
+        // 3D mode from the header, a double click on a wall. The scene is prepared under the
+        // status window's wait message.
+        std::vector<bool> preparing;
+        window.preparingScene = [&](bool on) { preparing.push_back(on); };
         QTest::mouseClick(window.View3DModeImage(), Qt::LeftButton);
         ASSERT_EQ(window.CurrentMode(), MainWindow::Mode::View3D);
         for (int i = 0; i < 100 && !(window.View3D() && window.View3D()->View()); ++i)
             WaitFor(20);
         ASSERT_TRUE(window.View3D() && window.View3D()->View()) << "the widget got no OpenGL context";
         WaitFor(200);
+        EXPECT_EQ(preparing, (std::vector<bool>{true, false}));
         QPoint wall;
         ASSERT_TRUE(FindWallPixel(*window.View3D(), wall));
         QTest::mouseDClick(window.View3D(), Qt::LeftButton, {}, wall);
