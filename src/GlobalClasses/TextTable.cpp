@@ -423,6 +423,7 @@ constexpr AddedText kAdded[] = {
     {1055, "”?", "”?"},
     {1056, "Nie udało się usunąć modelu: ", "The model could not be deleted: "},
     {1057, "Usuń model", "Delete the model"},
+    {1058, "MEBLE", "FURNITURE"},
 };
 
 Language& ChosenLanguage() {

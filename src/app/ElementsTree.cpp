@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "app/UiSupport.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/TileTree.h"
 
@@ -43,7 +44,8 @@ ElementsTree::ElementsTree(QWidget* parent) : QTreeWidget(parent) {
     QFont bold(QStringLiteral("Arial"));
     bold.setBold(true);
     setFont(bold);
-    setAccessibleName(QStringLiteral("MEBLE"));
+    constexpr int kFurnitureText = 1058;
+    setAccessibleName(UiText(kFurnitureText));
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
         if (!item) return;
         // The chosen group opens to show its subgroups.

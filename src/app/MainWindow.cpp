@@ -325,7 +325,8 @@ QWidget* MainWindow::CreateLeftColumn() {
     elementsColumn_->setObjectName("Panel7");
     auto* elements = new QVBoxLayout(elementsColumn_);
     elements->setContentsMargins(4, 0, 4, 4);
-    auto* heading = new QLabel("MEBLE", elementsColumn_);
+    constexpr int kFurnitureText = 1058;
+    auto* heading = new QLabel(UiText(kFurnitureText), elementsColumn_);
     heading->setObjectName("elementsHeading");
     QFont bold = heading->font();
     bold.setBold(true);

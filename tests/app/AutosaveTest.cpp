@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -17,10 +19,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "GlobalClasses/TextTable.h"
 #include "app/Application.h"
 #include "app/AutosaveController.h"
 #include "app/MainWindow.h"
@@ -434,6 +438,23 @@ TEST(Language, TheRoomEditorAndTheWindowSpeakTheChosenLanguage) {
             menus << menu->text();
         EXPECT_EQ(menus, (QStringList{"File", "Edit", "View", "Help"}));
         EXPECT_EQ(window.Action("Quit")->text(), "Quit");
+        // No caption, button, command or accessible name stays in Polish.
+        std::set<QString> polish;
+        for (int n = 0; n < 2000; ++n) {
+            const std::string pl = Text(Language::Polish, n), en = Text(Language::English, n);
+            if (!pl.empty() && pl != en) polish.insert(QString::fromStdString(pl));
+        }
+        for (const QWidget* widget : window.findChildren<QWidget*>()) {
+            EXPECT_FALSE(polish.contains(widget->accessibleName())) << widget->objectName().toStdString();
+            if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+                EXPECT_FALSE(polish.contains(label->text())) << label->objectName().toStdString();
+            }
+            if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+                EXPECT_FALSE(polish.contains(button->text())) << button->objectName().toStdString();
+            }
+        }
+        for (const QAction* action : window.findChildren<QAction*>())
+            EXPECT_FALSE(polish.contains(action->text())) << action->objectName().toStdString();
     }
     SetLanguage(Language::Polish);
     TWallsEditor1 editor;
