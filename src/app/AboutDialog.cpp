@@ -68,8 +68,7 @@ TAboutForm1::TAboutForm1(QWidget* parent) : QDialog(parent) {
     link_->setProperty("clickable", true);
     link_->setAccessibleName(web.toDisplayString());
     connect(link_, &QLabel::linkActivated, this, [web](const QString&) { QDesktopServices::openUrl(web); });
-    // Without a page there is nothing to point to.
-    see->setVisible(!web.isEmpty());
+    // The label always stands; without a page the link has nothing to point to.
     link_->setVisible(!web.isEmpty());
 
     ok_ = new QPushButton(UiText(6), this);

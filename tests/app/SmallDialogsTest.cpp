@@ -86,6 +86,11 @@ TEST(AboutBox, ShowsTheLinkOnlyForAWebPageInTheSettings) {
         EXPECT_EQ(about.windowTitle(), UiText(70));
         EXPECT_EQ(about.size(), QSize(353, 286));
         EXPECT_TRUE(about.Link()->isHidden());
+        // The grey label stands whether or not a page is set.
+        const auto* see = about.findChild<QLabel*>("seeAlso");
+        ASSERT_NE(see, nullptr);
+        EXPECT_FALSE(see->isHidden());
+        EXPECT_EQ(see->text(), UiText(95));
     }
     const struct {
         const char* value;
