@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMenu>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
@@ -174,22 +175,41 @@ void MainWindow::AboutCommand() {
     about.exec();
 }
 
-void MainWindow::RenderInfoCommand() {
+namespace {
+
+struct DriverStrings {
     QString vendor, renderer, version;
+};
+
+DriverStrings StringsOf(QOpenGLContext& context) {
+    QOpenGLFunctions* gl = context.functions();
+    auto text = [gl](GLenum name) {
+        const auto* value = reinterpret_cast<const char*>(gl->glGetString(name));
+        return value ? QString::fromLatin1(value) : QString();
+    };
+    return {text(GL_VENDOR), text(GL_RENDERER), text(GL_VERSION)};
+}
+
+}  // namespace
+
+void MainWindow::RenderInfoCommand() {
+    DriverStrings strings;
     if (view3D_ && view3D_->context()) {
         view3D_->makeCurrent();
-        QOpenGLFunctions* gl = view3D_->context()->functions();
-        auto text = [gl](GLenum name) {
-            const auto* value = reinterpret_cast<const char*>(gl->glGetString(name));
-            return value ? QString::fromLatin1(value) : QString();
-        };
-        vendor = text(GL_VENDOR);
-        renderer = text(GL_RENDERER);
-        version = text(GL_VERSION);
+        strings = StringsOf(*view3D_->context());
         view3D_->doneCurrent();
+    } else {
+        // Before the 3D view's first showing the driver answers through a context of its own.
+        QOffscreenSurface surface;
+        surface.create();
+        QOpenGLContext context;
+        if (surface.isValid() && context.create() && context.makeCurrent(&surface)) {
+            strings = StringsOf(context);
+            context.doneCurrent();
+        }
     }
-    const QString message =
-        UiText(161) + vendor + UiText(162) + renderer + UiText(163) + version + "\n\n" + UiText(165);
+    const QString message = UiText(161) + strings.vendor + UiText(162) + strings.renderer + UiText(163) +
+                            strings.version + "\n\n" + UiText(165);
     Ui().ShowMessage(message.toStdString(), Text(160), MessageIcon::Information, MessageButtons::Ok);
 }
 

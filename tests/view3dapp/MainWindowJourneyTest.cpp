@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CliRunner.h"
+#include "GlobalClasses/TextTable.h"
 #include "app/AppTestSupport.h"
 #include "app/CatalogueList.h"
 #include "app/CatalogueMime.h"
@@ -108,6 +109,12 @@ TEST(MainWindowJourney, ARoomMadeSavedAndLoadedAgainInTheWindow) {
         };
         ASSERT_TRUE(window.RunNewRoom(true));
         Design& design = window.GetDesign();
+        // The driver's strings, before the 3D view was ever shown.
+        auto& hooks = static_cast<ScriptedUiHooks&>(Ui());
+        window.Action("RenderInfo1")->trigger();
+        ASSERT_EQ(hooks.shown.size(), 1u);
+        EXPECT_EQ(hooks.shown[0].text.find(Text(161) + Text(162)), std::string::npos) << hooks.shown[0].text;
+        hooks.shown.clear();
         ASSERT_EQ(design.WallCount(), 6);
         ASSERT_NE(design.ElementsCatalogue(), nullptr);
 
