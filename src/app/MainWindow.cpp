@@ -539,6 +539,8 @@ void MainWindow::SwitchTo3D() {
     ShowElementInfo(nullptr);
     Action("ReflectionUp1")->setEnabled(true);
     Action("ReflectionDown1")->setEnabled(true);
+    // The 3D mode starts without a selection; the plan's element is selected again back there.
+    planElement_ = SelectedElementNumber();
     controller_->Select({});
     AssignToolbar(Mode::View3D);
     Action("Raport1")->setVisible(false);
@@ -572,6 +574,10 @@ void MainWindow::SwitchToPlan() {
     }
     drawingPages_->setCurrentWidget(planPage_);
     plan_->EnsureSurface();
+    controller_->Select(design_->HasElement(planElement_)
+                            ? SurfaceRef{SurfaceKind::Element, planElement_, -1, ""}
+                            : SurfaceRef{});
+    planElement_ = -1;
     plan_->RedrawPlan();
     ShowPlanCommands();
     catalogue_->ShowPlanMode();

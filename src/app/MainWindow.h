@@ -235,6 +235,8 @@ private:
     QPlainTextEdit* elementInfo_ = nullptr;
     QWidget* catalogueArea_ = nullptr;
     CataloguePanel* catalogue_ = nullptr;
+    // The element selected on the plan when the 3D mode began (−1: none).
+    int planElement_ = -1;
     ElementsTree* elementsTree_ = nullptr;
     QWidget* toolbar_ = nullptr;
     std::array<QToolButton*, kToolbarButtons> toolbarButtons_{};

@@ -309,6 +309,26 @@ TEST_F(WindowWithElement, AProjectOfAnotherCatalogueAnsweredNoLeavesTheDesign) {
     EXPECT_FALSE(window_->GetDesign().Unsaved());
 }
 
+// The 3D mode's selections do not touch the plan's: back on the plan its element is selected again.
+TEST_F(WindowWithElement, ThePlansSelectedElementOutlastsTheThreeDMode) {
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    ASSERT_TRUE(window_->Controller().Select(ElementRef()).Succeeded());
+    window_->SwitchTo3D();
+    EXPECT_EQ(window_->GetDesign().Selection().kind, SurfaceKind::None);
+    window_->ShowSelection({SurfaceKind::WallBand, -1, 1, "SCIANA_PLYTKI"});
+    QTest::keyClick(window_.get(), Qt::Key_Escape);
+    window_->SwitchToPlan();
+    EXPECT_EQ(window_->GetDesign().Selection(), ElementRef());
+    EXPECT_FALSE(window_->ElementInfo()->toPlainText().isEmpty());
+    // Nothing selected on the plan: nothing selected back there.
+    ASSERT_TRUE(window_->Controller().Select({}).Succeeded());
+    window_->SwitchTo3D();
+    window_->ShowSelection(ElementRef());
+    window_->SwitchToPlan();
+    EXPECT_EQ(window_->GetDesign().Selection().kind, SurfaceKind::None);
+}
+
 TEST_F(WindowWithElement, DelInThreeDModeNeverDeletesAnElement) {
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
