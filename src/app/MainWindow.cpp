@@ -335,6 +335,8 @@ QWidget* MainWindow::CreateLeftColumn() {
     elementsTree_ = new ElementsTree(elementsColumn_);
     elementsTree_->setObjectName("ElementsTree1");
     elements->addWidget(elementsTree_, 1);
+    // Focus given to the column goes to its tree.
+    elementsColumn_->setFocusProxy(elementsTree_);
     column->addWidget(elementsColumn_, 1);
 
     infoPanel_ = new QWidget(leftColumn_);
@@ -934,6 +936,7 @@ bool MainWindow::RunNewRoom(bool firstRoom) {
             useDatabase(chosen);
         else
             UseElementsCatalogue(chosen);
+        elementsColumn_->setFocus();
     }
     return true;
 }

@@ -271,6 +271,23 @@ TEST(MainWindowCommands, TheFirstRoomCannotBeCancelledLaterOnesCan) {
     EXPECT_EQ(window.GetDesign().RoomExtent().x, extent.x);
 }
 
+// Once a new room's elements catalogue is loaded, the elements column has the focus.
+TEST(MainWindowCommands, ANewRoomsCatalogueLeavesTheFocusOnTheElements) {
+    test::ScopedConfigDir config;
+    test::ScopedDataRoot data;
+    if (!data.Available()) GTEST_SKIP() << "the sample catalogue was not generated";
+    TListaBaz databases;
+    AddDefaultDatabaseEntry(databases);
+    MainWindow window({&databases, nullptr});
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.runRoomEditor = [](QDialog& dialog) { static_cast<TWallsEditor1&>(dialog).OkButton()->click(); };
+    ASSERT_TRUE(window.RunNewRoom(true));
+    ASSERT_NE(window.GetDesign().ElementsCatalogue(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), window.findChild<QWidget*>("ElementsTree1"));
+}
+
 TEST_F(WindowWithElement, AProjectOfAnotherCatalogueAnsweredNoLeavesTheDesign) {
     ScriptedAnswers answers;
     QTemporaryDir folder;
