@@ -16,6 +16,7 @@
 
 #include "app/BigPreview.h"
 #include "app/CatalogueMime.h"
+#include "app/ToolbarIcons.h"
 #include "app/UiSupport.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
@@ -157,6 +158,27 @@ void CataloguePanel::BuildTabs(QWidget* strip) {
     layout->addWidget(firstTab_);
     layout->addWidget(tilesTab_);
     layout->addStretch(1);
+    auto image = [&](const QString& name, Pictogram pictogram, int hint, bool on) {
+        auto* button = new QToolButton(strip);
+        button->setObjectName(name);
+        button->setCheckable(true);
+        button->setChecked(on);
+        button->setIcon(PictogramIcon(pictogram));
+        button->setFixedSize(kTabHeight, kTabHeight);
+        button->setToolTip(UiText(hint));
+        button->setAccessibleName(UiText(hint));
+        layout->addWidget(button);
+        return button;
+    };
+    constexpr int kAllTilesHint = 123, kSingleTileHint = 124;
+    allTiles_ = image(QStringLiteral("AllTilesCheck1"), Pictogram::WholeSurfaceTiles, kAllTilesHint, true);
+    singleTile_ = image(QStringLiteral("SingleTileCheck1"), Pictogram::SingleTile, kSingleTileHint, false);
+    // A click on either image turns both over: exactly one is on.
+    for (QToolButton* button : {allTiles_, singleTile_})
+        connect(button, &QToolButton::clicked, this, [this, button] {
+            QToolButton* other = button == allTiles_ ? singleTile_ : allTiles_;
+            other->setChecked(!other->isChecked());
+        });
     connect(firstTab_, &QToolButton::clicked, this, [this] {
         if (firstTabReacts_) SelectColoursPage();
         ApplyLayout();
@@ -278,6 +300,8 @@ void CataloguePanel::ApplyLayout() {
     firstTab_->setChecked(!tilesPage_);
     tilesTab_->setChecked(tilesPage_);
     tilesTab_->setVisible(tilesTabShown_);
+    allTiles_->setVisible(tilesTabShown_);
+    singleTile_->setVisible(tilesTabShown_);
     const bool colours = !planMode_ && !tilesPage_;
     const bool tiles = !planMode_ && tilesPage_;
     elementList_->setVisible(planMode_);
@@ -313,6 +337,10 @@ void CataloguePanel::SelectColoursPage() {
     if (!tilesPage_) return;
     tilesPage_ = false;
     ApplyLayout();
+}
+
+bool CataloguePanel::SingleTilesOn() const {
+    return singleTile_->isChecked();
 }
 
 void CataloguePanel::ShortenTilesCaption() {

@@ -73,6 +73,11 @@ public:
     QToolButton* TilesTab() const { return tilesTab_; }
     // At the window's first activation the tiles tab takes its short caption (text 79).
     void ShortenTilesCaption();
+    // The two images beside the tiles tab: whole surfaces (on at the start) or single tiles; a
+    // click on either turns both over. With single tiles on every drop lays a single tile.
+    QToolButton* AllTilesImage() const { return allTiles_; }
+    QToolButton* SingleTileImage() const { return singleTile_; }
+    bool SingleTilesOn() const;
     CatalogueListView* ElementList() const { return elementList_; }
     CatalogueListView* TextureList() const { return textureList_; }
     CatalogueListView* TileList() const { return tileList_; }
@@ -166,6 +171,8 @@ private:
 
     QToolButton* firstTab_ = nullptr;
     QToolButton* tilesTab_ = nullptr;
+    QToolButton* allTiles_ = nullptr;
+    QToolButton* singleTile_ = nullptr;
     QFrame* textureTypePanel_ = nullptr;
     QLabel* textureTypeHeader_ = nullptr;
     QListWidget* textureGroups_ = nullptr;

@@ -394,6 +394,7 @@ QWidget* MainWindow::CreateDrawingArea() {
             // The view comes to life with the first switch to 3D mode.
             if (mode_ == Mode::View3D) ListenToViewSelection();
         };
+        view3D_->singleTilesOn = [this] { return catalogue_->SingleTilesOn(); };
         // Tiles dragged from the tile list are laid where they are dropped.
         view3D_->AcceptTileDrops(controller_.get(), [this] {
             return design_->Services().tiles ? design_->Services().tiles->Tree() : nullptr;

@@ -73,6 +73,19 @@ void Paint(QPainter& p, Pictogram pictogram, const QColor& ink) {
             if (!on) p.drawLine(QPointF(14, 56), QPointF(52, 10));
             break;
         }
+        case Pictogram::WholeSurfaceTiles:
+            p.setBrush(QColor(220, 220, 220));
+            for (int x = 8; x < 56; x += 16)
+                for (int y = 8; y < 56; y += 16)
+                    p.drawRect(QRectF(x, y, 14, 14));
+            break;
+        case Pictogram::SingleTile:
+            for (int x = 8; x < 56; x += 16)
+                for (int y = 8; y < 56; y += 16)
+                    p.drawRect(QRectF(x, y, 14, 14));
+            p.setBrush(kAccent);
+            p.drawRect(QRectF(24, 24, 14, 14));
+            break;
         case Pictogram::Report:
             p.drawRect(QRectF(14, 6, 36, 52));
             for (int y = 18; y <= 46; y += 9)

@@ -27,6 +27,8 @@ enum class Pictogram {
     View3DMode,
     Close,
     Minimise,
+    WholeSurfaceTiles,  // tiles over a whole wall band or floor
+    SingleTile,         // one tile on a cell of a band
 };
 
 // The pictogram on a transparent square; light draws it for a dark background.

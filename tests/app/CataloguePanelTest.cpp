@@ -401,6 +401,31 @@ TEST_F(CataloguePanelTest, ATextureWithoutAPreviewIsListedByItsNameAlone) {
     EXPECT_FALSE(std::filesystem::exists(missing.previewPath));
 }
 
+// The two images beside the tiles tab come and go with it; exactly one is on, and a click on either
+// turns both over.
+TEST_F(CataloguePanelTest, TheTilesTabsTwoImagesChooseWholeSurfacesOrSingleTiles) {
+    if (!tilesLoaded) GTEST_SKIP() << "the sample tile catalogue did not load";
+    panel->TilesLoaded();
+    QToolButton* all = panel->AllTilesImage();
+    QToolButton* single = panel->SingleTileImage();
+    EXPECT_FALSE(all->isVisible());
+    panel->Show3DMode();
+    EXPECT_TRUE(all->isVisible());
+    EXPECT_TRUE(single->isVisible());
+    EXPECT_EQ(all->toolTip().toStdString(), Text(123));
+    EXPECT_EQ(single->accessibleName().toStdString(), Text(124));
+    EXPECT_TRUE(all->isChecked());
+    EXPECT_FALSE(panel->SingleTilesOn());
+    for (QToolButton* clicked : {single, single, all, all}) {
+        const bool before = panel->SingleTilesOn();
+        QTest::mouseClick(clicked, Qt::LeftButton);
+        EXPECT_NE(panel->SingleTilesOn(), before);
+        EXPECT_NE(all->isChecked(), single->isChecked());
+    }
+    panel->ShowPlanMode();
+    EXPECT_FALSE(single->isVisible());
+}
+
 // An element selected in 3D wears colours only: no tiles page; a wall shows it again.
 TEST_F(CataloguePanelTest, AnElementsSelectionHidesTheTilesTabAndAWallsShowsIt) {
     if (!tilesLoaded) GTEST_SKIP() << "the sample tile catalogue did not load";

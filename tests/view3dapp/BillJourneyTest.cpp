@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTest>
+#include <QToolButton>
 
 #include <filesystem>
 #include <string>
@@ -15,6 +17,7 @@
 #include "RequireGl.h"
 #include "app/AppTestSupport.h"
 #include "app/BillJourney.h"
+#include "app/CataloguePanel.h"
 #include "app/MainWindow.h"
 #include "app/View3DWidget.h"
 #include "catalogue/ElemBase.h"
@@ -59,6 +62,14 @@ TEST(BillJourney, AReopenedTiledProjectsBillInThe3DViewIsTheCliReportAlsoAfterAn
     ASSERT_TRUE(window.View3D() && window.View3D()->View()) << "the widget got no OpenGL context";
     WaitFor(100);
     ASSERT_EQ(window.GetDesign().View(), window.View3D()->View());
+
+    // The tiles tab's single-tile image decides what the view's drops lay.
+    ASSERT_TRUE(window.View3D()->singleTilesOn);
+    EXPECT_FALSE(window.View3D()->singleTilesOn());
+    QTest::mouseClick(window.Catalogue()->SingleTileImage(), Qt::LeftButton);
+    EXPECT_TRUE(window.View3D()->singleTilesOn());
+    QTest::mouseClick(window.Catalogue()->AllTilesImage(), Qt::LeftButton);
+    EXPECT_FALSE(window.View3D()->singleTilesOn());
 
     const test::BillRows first = test::OpenBill(window);
     test::ExpectBillAsCli(first, reported.out);
