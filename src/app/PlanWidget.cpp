@@ -111,21 +111,26 @@ void PlanWidget::PressLeft(QPoint at) {
 void PlanWidget::PressRight(QPoint at) {
     const int number = SelectedNumber();
     if (number < 0 || ElementPlacementKind(design_, number) == kPlacementInWall) return;
-    if (!controller_.TurnElement(number, true).Succeeded()) return;
+    // The turn and a drag that may follow it are one undo step.
+    controller_.BeginElementDrag(number);
+    const bool turned = controller_.TurnElement(number, true).Succeeded();
     RedrawPlan();
-    if (!ElementMisplaced(design_, number)) return;
+    if (!turned || !ElementMisplaced(design_, number)) {
+        controller_.EndElementDrag();
+        return;
+    }
     // Turned into a wall: it follows the pointer until it is released where it fits.
     rotatedOnPress_ = true;
     controller_.PauseCollisionChecksIfColliding(number);
-    StartHolding(number, at);
+    StartHolding(number, at, false);
     pressed_ = true;
 }
 
-void PlanWidget::StartHolding(int number, QPoint at) {
+void PlanWidget::StartHolding(int number, QPoint at, bool beginDrag) {
     holding_ = true;
     held_ = number;
     pressAt_ = at;
-    controller_.BeginElementDrag(number);
+    if (beginDrag) controller_.BeginElementDrag(number);
     // Moves with no button held reach the plan too: an element released where it is misplaced
     // stays on the pointer.
     setMouseTracking(true);

@@ -59,7 +59,8 @@ private:
     void MakeSurface();
     void PressLeft(QPoint at);
     void PressRight(QPoint at);
-    void StartHolding(int number, QPoint at);
+    // The element follows the pointer; its drag begins unless one already has.
+    void StartHolding(int number, QPoint at, bool beginDrag = true);
     void StopHolding();
     void TurnSelected();
     int SelectedNumber() const;

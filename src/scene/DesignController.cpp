@@ -612,6 +612,12 @@ OperationResult DesignController::TurnElement(int number, bool keepIfMisplaced) 
         return OperationResult::Refused("misplaced");
     }
     element->colliding = misplaced;
+    // A turn while the element is dragged belongs to the drag's step.
+    if (drag_ && drag_->number_ == number) {
+        ElementMoved(*element, false);
+        design_.Notify(kChangeElements);
+        return OperationResult::Done();
+    }
     return RecordElementChange(number, before, *element, false);
 }
 

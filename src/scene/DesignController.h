@@ -118,7 +118,8 @@ public:
     OperationResult DragElementBy(int dxPixels, int dyPixels);
     OperationResult EndElementDrag();
     // +15° on the plan; refused for doors and windows, and when the turned element would be
-    // misplaced unless keepIfMisplaced (it is then marked colliding).
+    // misplaced unless keepIfMisplaced (it is then marked colliding). While the element is dragged
+    // the turn is part of the drag's undo step.
     OperationResult TurnElement(int number, bool keepIfMisplaced = false);
     OperationResult RaiseElement(int number);
     OperationResult LowerElement(int number);

@@ -72,6 +72,11 @@ protected:
         return placed.value;
     }
 
+    RoomPoint Position(int number) const {
+        RoomPoint at;
+        EXPECT_TRUE(design->ElementPosition(number, at));
+        return at;
+    }
     QPoint PixelOf(int number) {
         const TElementEx* element = design->Element(number);
         return {static_cast<int>(std::lround(element->x)), static_cast<int>(std::lround(element->y))};
@@ -177,6 +182,8 @@ TEST_F(PlanMouse, ATurnIntoAWallHoldsTheElementUntilItIsReleasedWhereItFits) {
     const QPoint at = PixelOf(number);
     QTest::mouseClick(plan.get(), Qt::LeftButton, {}, at);
     ASSERT_FALSE(plan->HoldsElement());
+    const int steps = design->StepsDone();
+    const RoomPoint before = Position(number);
     QTest::mousePress(plan.get(), Qt::RightButton, {}, at);
     EXPECT_FLOAT_EQ(design->Element(number)->angle, 15.0f);
     ASSERT_TRUE(Scene().IsMisplaced(design->Element(number)));
@@ -200,6 +207,11 @@ TEST_F(PlanMouse, ATurnIntoAWallHoldsTheElementUntilItIsReleasedWhereItFits) {
     // Let go, it no longer follows.
     Move(plan.get(), at + QPoint(0, 80));
     EXPECT_FLOAT_EQ(design->Element(number)->y, y + 40);
+    // The turn and the drag that freed it are one undo step.
+    EXPECT_EQ(design->StepsDone(), steps + 1);
+    ASSERT_TRUE(controller->Undo().Succeeded());
+    EXPECT_FLOAT_EQ(design->Element(number)->angle, 0.0f);
+    EXPECT_NEAR(Position(number).y, before.y, 0.01);
 }
 
 // An element dragged from the list: the preview follows the pointer, the drop places it there and
