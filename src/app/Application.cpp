@@ -293,7 +293,11 @@ void ApplicationObjects::FirstActivation(const std::string& projectFile) {
         module->SetProgress(hooks_);
     }
     bool haveDesign = OfferRecovery();
-    if (!haveDesign && !projectFile.empty()) {
+    if (haveDesign && !projectFile.empty() && window_->GetDesign().FileName() != projectFile) {
+        // Another project was named: it opens after the restore, unless the user keeps the
+        // restored design (asked as before any replacement).
+        window_->OpenProjectAsking(projectFile);
+    } else if (!haveDesign && !projectFile.empty()) {
         // A project is read against its elements catalogue: that one is loaded first.
         UseDatabase(databases_->ActiveEntry());
         haveDesign = window_->OpenProject(projectFile) >= 0;

@@ -833,6 +833,10 @@ QString MainWindow::ChooseFile(const QString& title, const QString& filter, bool
                 : QFileDialog::getOpenFileName(this, title, suggested, filter);
 }
 
+bool MainWindow::OpenProjectAsking(const std::string& path) {
+    return KeepUnsavedChanges() && OpenProject(path) >= 0;
+}
+
 bool MainWindow::KeepUnsavedChanges() {
     if (!design_->Unsaved() || !design_->HasRoom()) return true;
     int answer = QMessageBox::Cancel;

@@ -90,6 +90,9 @@ public:
     // Loads a project, asking before it loads one made with another elements catalogue; the
     // load's result code.
     int OpenProject(const std::string& path);
+    // Opens the project unless the user keeps the design's unsaved changes (asked as before any
+    // replacement); false when it was not opened.
+    bool OpenProjectAsking(const std::string& path);
     // Saves under the path (its extension becomes .npf) and says how it went; true when saved.
     bool SaveProject(const std::string& path);
     // Loads the elements catalogue of the entry and shows the default rectangular room with a few

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -39,6 +40,7 @@
 #include "platform/Settings.h"
 #include "platform/UiHooks.h"
 #include "scene/DesignController.h"
+#include "scene/ProjectFile.h"
 #include "scene/SceneSetup.h"
 
 extern char** environ;
@@ -193,6 +195,40 @@ TEST(Recovery, NoDeletesTheCopyAndTheRoomEditorFollows) {
     objects.FirstActivation("");
     EXPECT_TRUE(answers.Hooks().shown.empty());
     EXPECT_EQ(editors.shown, 1);
+}
+
+// A project named on the command line while a copy is restored: it opens after the restore when
+// the user lets the restored design go, and the restored design stays when the user keeps it.
+TEST(Recovery, ANamedProjectOpensAfterTheRestoreUnlessTheUserKeepsTheRestoredDesign) {
+    test::ScopedConfigDir config;
+    test::ScopedDataRoot data;
+    ASSERT_TRUE(data.Available()) << "the sample catalogue was not generated (target sample-data)";
+    const std::string restored = config.Path() + "/pokoj.npf", named = config.Path() + "/inny.npf";
+    {
+        ApplicationObjects objects;
+        objects.UseDatabase(objects.Databases().ActiveEntry());
+        ASSERT_TRUE(objects.Window().NewRoom(0, {300, 250, 0, 0, 0}));
+        std::string error;
+        ASSERT_TRUE(SaveProjectFile(objects.Window().GetDesign().Scene(), named, &error)) << error;
+    }
+    for (const int answer : {int(QMessageBox::Discard), int(QMessageBox::Cancel)}) {
+        ASSERT_EQ(AutosaveAndKill(StateDir(), data.Path(), restored), 3);
+        ApplicationObjects objects;
+        ScriptedAnswers answers(MessageResult::Yes);
+        RoomEditorClicker editors;
+        objects.Window().askUnsaved = [answer] { return answer; };
+        objects.FirstActivation(named);
+        EXPECT_EQ(editors.shown, 0);
+        const Design& design = objects.Window().GetDesign();
+        if (answer == int(QMessageBox::Discard)) {
+            EXPECT_EQ(design.FileName(), named);
+            EXPECT_EQ(design.WallCount(), 4);
+        } else {
+            EXPECT_EQ(design.FileName(), restored);
+            EXPECT_EQ(design.ElementNumbers(), 3);
+            EXPECT_TRUE(design.Unsaved());
+        }
+    }
 }
 
 TEST(Recovery, ACopyThatDoesNotLoadStaysForTheNextStart) {
