@@ -555,6 +555,7 @@ void CataloguePanel::StartElementDrag(int row) {
     if (!picture.isNull())
         drag->setPixmap(picture.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     runDrag(*drag);
+    emit elementDragEnded();
 }
 
 QPixmap CataloguePanel::ElementPicture(TElement* element) {

@@ -132,6 +132,8 @@ signals:
     void tileDetailsRequested(ardelio::TTile* tile);
     // The tiles page's tab was shown or hidden (the window shows its tile images with it).
     void tilesTabShownChanged(bool shown);
+    // A drag of an element from the list ended, wherever it was let go.
+    void elementDragEnded();
 
 private:
     // The lists hold pointers into the catalogues and the room: what changed them is shown anew.

@@ -138,6 +138,7 @@ MainWindow::MainWindow(DesignServices services, QWidget* parent)
     catalogue_->ElementList()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(catalogue_->ElementList(), &QWidget::customContextMenuRequested, this,
             &MainWindow::UserElementMenu);
+    connect(catalogue_, &CataloguePanel::elementDragEnded, this, [this] { plan_->EndDropPreview(); });
     connect(catalogue_, &CataloguePanel::elementChosen, this, [this](int id) {
         const TElemBase* catalogue = design_->ElementsCatalogue();
         TElement* element = catalogue ? catalogue->FindElement(id) : nullptr;

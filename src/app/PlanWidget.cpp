@@ -214,6 +214,10 @@ void PlanWidget::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void PlanWidget::dragLeaveEvent(QDragLeaveEvent*) {
+    update();
+}
+
+void PlanWidget::EndDropPreview() {
     drop_->End();
     update();
 }

@@ -43,6 +43,9 @@ public:
     int HeldElement() const { return holding_ ? held_ : -1; }
     // Whether a preview of an element dragged from the catalogue list is on the plan.
     bool ShowsDropPreview() const;
+    // The drag from the elements list ended (dropped anywhere, or cancelled): its preview goes.
+    // Leaving the plan keeps it, for the pointer may come back.
+    void EndDropPreview();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -284,6 +284,7 @@ TEST_F(CataloguePanelTest, OnlyElementsWithAPlanPictureCanBeDragged) {
     };
     CatalogueListView& list = *panel->ElementList();
     QSignalSpy chosen(panel.get(), &CataloguePanel::elementChosen);
+    QSignalSpy ended(panel.get(), &CataloguePanel::elementDragEnded);
     for (TElement* element : {&withoutPlan, &withPlan}) {
         const QPoint at = CentreOfRow(list, RowOf(list, element));
         const int before = static_cast<int>(chosen.count());
@@ -296,6 +297,8 @@ TEST_F(CataloguePanelTest, OnlyElementsWithAPlanPictureCanBeDragged) {
         QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, at + QPoint(30, 0));
     }
     EXPECT_EQ(dragged, (std::vector<int>{withPlan.BaseData()->ID}));
+    // The drag's end is told, for the plan's preview to go.
+    EXPECT_EQ(ended.count(), 1);
 }
 
 TEST_F(CataloguePanelTest, ADoubleClickShowsTheLargePreviewNamedAfterTheElement) {

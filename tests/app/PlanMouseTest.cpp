@@ -215,7 +215,7 @@ TEST_F(PlanMouse, ATurnIntoAWallHoldsTheElementUntilItIsReleasedWhereItFits) {
 }
 
 // An element dragged from the list: the preview follows the pointer, the drop places it there and
-// selects it, as one undo step; leaving the plan takes the preview away.
+// selects it, as one undo step; the preview stays while the pointer is off the plan, until the drag ends.
 TEST_F(PlanMouse, AnElementDroppedFromTheListIsPlacedWhereItWasDropped) {
     const int id = IdOfKind(0);
     const std::unique_ptr<QMimeData> payload = CatalogueMimeData(kElementMimeType, id);
@@ -243,13 +243,16 @@ TEST_F(PlanMouse, AnElementDroppedFromTheListIsPlacedWhereItWasDropped) {
         EXPECT_NEAR(design->Element(before)->y, at.y(), 1.0);
         EXPECT_EQ(design->StepsDone(), steps + 1);
     }
-    // A drag that leaves the plan places nothing.
+    // A drag that leaves the plan keeps its preview until the drag ends; it places nothing.
     const int before = design->ElementNumbers();
     QDragEnterEvent enter(centre, Qt::CopyAction, payload.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(plan.get(), &enter);
     EXPECT_TRUE(plan->ShowsDropPreview());
     QDragLeaveEvent leave;
     QApplication::sendEvent(plan.get(), &leave);
+    EXPECT_TRUE(plan->ShowsDropPreview());
+    EXPECT_NE(Scene().DragElement(), nullptr);
+    plan->EndDropPreview();
     EXPECT_FALSE(plan->ShowsDropPreview());
     EXPECT_EQ(Scene().DragElement(), nullptr);
     EXPECT_EQ(design->ElementNumbers(), before);
