@@ -261,11 +261,18 @@ QWidget* MainWindow::CreateHeader() {
     Fill(header, kHeaderColour);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(8, 2, 4, 2);
-    auto* title = new QLabel(UiText(0), header);
+    // The program's name opens the partner's page, as the logo does.
+    QToolButton* title = ImageButton(header, "ImageST", UiText(95));
+    title->setText(UiText(0));
+    title->setToolButtonStyle(Qt::ToolButtonTextOnly);
     QFont font = title->font();
     font.setPointSizeF(font.pointSizeF() * 1.4);
     font.setBold(true);
     title->setFont(font);
+    QPalette white = title->palette();
+    white.setColor(QPalette::ButtonText, Qt::white);
+    title->setPalette(white);
+    connect(title, &QToolButton::clicked, this, &MainWindow::OpenPartnerPage);
     row->addWidget(title);
     row->addStretch(1);
     auto modeImage = [&](const char* name) {

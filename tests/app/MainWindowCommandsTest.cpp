@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 #include <fstream>
 #include <iterator>
@@ -269,6 +270,24 @@ TEST(MainWindowCommands, TheFirstRoomCannotBeCancelledLaterOnesCan) {
     EXPECT_TRUE(cancelShown);
     EXPECT_EQ(window.GetDesign().WallCount(), 4);
     EXPECT_EQ(window.GetDesign().RoomExtent().x, extent.x);
+}
+
+// The logo and the program's name in the header open the partner's page.
+TEST(MainWindowCommands, TheLogoAndTheHeadersNameOpenThePartnersPage) {
+    test::ScopedConfigDir config;
+    MainWindow window;
+    window.show();
+    std::vector<QUrl> opened;
+    window.openUrl = [&](const QUrl& url) { opened.push_back(url); };
+    for (const char* name : {"LogoImage1", "ImageST"}) {
+        auto* button = window.findChild<QToolButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(button->accessibleName().isEmpty()) << name;
+        button->click();
+    }
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], opened[1]);
+    EXPECT_TRUE(opened[0].isValid());
 }
 
 // Once a new room's elements catalogue is loaded, the elements column has the focus.
