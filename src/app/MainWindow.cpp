@@ -259,6 +259,11 @@ QWidget* MainWindow::CreateHeader() {
     header->setObjectName("headerStrip");
     header->setFixedHeight(kHeaderHeight);
     Fill(header, kHeaderColour);
+    // The header's light pictures stay visible under the pointer: a hover only lightens the red.
+    header->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; background: transparent; }"
+                       "QToolButton:hover { background: rgba(255, 255, 255, 45);"
+                       " border-radius: 6px; }"));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(8, 2, 4, 2);
     // The program's name opens the partner's page, as the logo does.

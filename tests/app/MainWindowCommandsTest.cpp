@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -270,6 +272,28 @@ TEST(MainWindowCommands, TheFirstRoomCannotBeCancelledLaterOnesCan) {
     EXPECT_TRUE(cancelShown);
     EXPECT_EQ(window.GetDesign().WallCount(), 4);
     EXPECT_EQ(window.GetDesign().RoomExtent().x, extent.x);
+}
+
+// Under the pointer the header's mode pictures stay pictures on the red strip, not white squares.
+TEST(MainWindowCommands, TheHeadersPicturesShowUnderThePointer) {
+    MainWindow window;
+    window.show();
+    QApplication::processEvents();
+    for (QAbstractButton* image : {window.PlanModeImage(), window.View3DModeImage()}) {
+        image->setAttribute(Qt::WA_UnderMouse, true);
+        const QImage shown = window.grab(QRect(image->mapTo(&window, QPoint(0, 0)), image->size())).toImage();
+        image->setAttribute(Qt::WA_UnderMouse, false);
+        int white = 0, red = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                if (c.red() > 235 && c.green() > 235 && c.blue() > 235) ++white;
+                if (c.red() > c.green() + 60) ++red;
+            }
+        const int all = shown.width() * shown.height();
+        EXPECT_LT(white, all / 2) << image->objectName().toStdString();
+        EXPECT_GT(red, all / 4) << image->objectName().toStdString();
+    }
 }
 
 // The logo and the program's name in the header open the partner's page.
