@@ -1,5 +1,9 @@
 #pragma once
-// What the window tests share: a private settings and state folder, removed afterwards.
+// What the window tests share: a private settings and state folder, removed afterwards, and a
+// wait that lets the window's events run.
+
+#include <QApplication>
+#include <QElapsedTimer>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +13,14 @@
 #include "platform/Paths.h"
 
 namespace ardelio::test {
+
+// Lets the window's events run for about ms milliseconds.
+inline void WaitFor(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
 
 class ScopedConfigDir {
 public:

@@ -10,14 +10,42 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "CliRunner.h"
 #include "app/MainWindow.h"
 #include "app/ReportWindow.h"
 
 namespace ardelio::test {
+
+// The bathroom example built into a project by ardelio-cli, and the CLI's report of it with the
+// order part; error says why when it could not be built or reported.
+struct ExampleProject {
+    std::string path;
+    std::string report;
+    std::string error;
+    bool built = false;
+};
+
+inline ExampleProject BuildBathroom(const std::string& dataRoot) {
+    ExampleProject example;
+    example.path = (std::filesystem::path(dataRoot) / "lazienka.npf").string();
+    const testing::CliOutcome built = testing::RunCli(
+        {"design", ARDELIO_SOURCE_DIR "/examples/bathroom.json", "--out", example.path, "--data", dataRoot});
+    if (built.exitCode != 0) {
+        example.error = "ardelio-cli could not build the example: " + built.err;
+        return example;
+    }
+    example.built = true;
+    const testing::CliOutcome reported =
+        testing::RunCli({"report", example.path, "--order", "--data", dataRoot});
+    if (reported.exitCode != 0) example.error = "ardelio-cli could not report the example: " + reported.err;
+    example.report = reported.out;
+    return example;
+}
 
 // The tab-separated lines of the CLI's output that begin with the kind, without it.
 inline std::vector<QStringList> CliLines(const std::string& output, const std::string& kind) {

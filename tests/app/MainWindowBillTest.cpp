@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sstream>
 
 #include <QAction>
@@ -16,7 +15,6 @@
 
 #include "AppTestSupport.h"
 #include "BillJourney.h"
-#include "CliRunner.h"
 #include "RequireGl.h"
 #include "app/MainWindow.h"
 #include "app/ReportWindow.h"
@@ -82,15 +80,10 @@ TEST(MainWindowBill, AReopenedTiledProjectsBillShowsItsTilesAndOrderAsTheCliRepo
     test::ScopedConfigDir config;
     test::ScopedDataRoot data;
     if (!data.Available()) GTEST_SKIP() << "the sample catalogue was not generated";
-    const std::filesystem::path folder = data.Path();
-    const std::string project = (folder / "lazienka.npf").string();
-    const testing::CliOutcome built = testing::RunCli(
-        {"design", ARDELIO_SOURCE_DIR "/examples/bathroom.json", "--out", project, "--data", data.Path()});
-    if (built.exitCode != 0)
-        ARDELIO_SKIP_WITHOUT_GL() << "ardelio-cli could not build the example: " << built.err;
-    const testing::CliOutcome reported =
-        testing::RunCli({"report", project, "--order", "--data", data.Path()});
-    ASSERT_EQ(reported.exitCode, 0) << reported.err;
+    const test::ExampleProject example = test::BuildBathroom(data.Path());
+    if (!example.built) ARDELIO_SKIP_WITHOUT_GL() << example.error;
+    ASSERT_TRUE(example.error.empty()) << example.error;
+    const std::string& project = example.path;
     ASSERT_TRUE(TTilesDBLoader::Instance().LoadTiles());
     TListaBaz databases;
     TParametryBaz* entry = AddDefaultDatabaseEntry(databases);
@@ -103,7 +96,7 @@ TEST(MainWindowBill, AReopenedTiledProjectsBillShowsItsTilesAndOrderAsTheCliRepo
     // The doors and windows cut their openings into the tiled bands.
     ASSERT_EQ(window.GetDesign().ElementNumbers(), 7);
 
-    test::ExpectBillAsCli(test::OpenBill(window), reported.out);
+    test::ExpectBillAsCli(test::OpenBill(window), example.report);
 }
 
 }  // namespace

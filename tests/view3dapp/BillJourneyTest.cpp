@@ -10,10 +10,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <filesystem>
 #include <string>
 
-#include "CliRunner.h"
 #include "RequireGl.h"
 #include "app/AppTestSupport.h"
 #include "app/BillJourney.h"
@@ -27,26 +25,17 @@
 namespace ardelio {
 namespace {
 
-void WaitFor(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+using test::WaitFor;
 
 TEST(BillJourney, AReopenedTiledProjectsBillInThe3DViewIsTheCliReportAlsoAfterAnUndo) {
     if (!View3DWidget::CanShow()) GTEST_SKIP() << "no OpenGL widgets here";
     test::ScopedConfigDir config;
     test::ScopedDataRoot data;
     ASSERT_TRUE(data.Available()) << "the sample catalogue was not generated (target sample-data)";
-    const std::string project = (std::filesystem::path(data.Path()) / "lazienka.npf").string();
-    const testing::CliOutcome built = testing::RunCli(
-        {"design", ARDELIO_SOURCE_DIR "/examples/bathroom.json", "--out", project, "--data", data.Path()});
-    if (built.exitCode != 0)
-        ARDELIO_SKIP_WITHOUT_GL() << "ardelio-cli could not build the example: " << built.err;
-    const testing::CliOutcome reported =
-        testing::RunCli({"report", project, "--order", "--data", data.Path()});
-    ASSERT_EQ(reported.exitCode, 0) << reported.err;
+    const test::ExampleProject example = test::BuildBathroom(data.Path());
+    if (!example.built) ARDELIO_SKIP_WITHOUT_GL() << example.error;
+    ASSERT_TRUE(example.error.empty()) << example.error;
+    const std::string& project = example.path;
 
     ASSERT_TRUE(TTilesDBLoader::Instance().LoadTiles());
     TListaBaz databases;
@@ -72,7 +61,7 @@ TEST(BillJourney, AReopenedTiledProjectsBillInThe3DViewIsTheCliReportAlsoAfterAn
     EXPECT_FALSE(window.View3D()->singleTilesOn());
 
     const test::BillRows first = test::OpenBill(window);
-    test::ExpectBillAsCli(first, reported.out);
+    test::ExpectBillAsCli(first, example.report);
 
     // Another tile over the tiled band of wall 0 changes the bill; the window's undo gives it back.
     TTile* cream = TTilesDBLoader::Instance().FindTile("Bianco Classic Kremowa 250x400", "", "");

@@ -39,12 +39,7 @@
 namespace ardelio {
 namespace {
 
-void WaitFor(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+using test::WaitFor;
 
 // What `ardelio-cli project info` says of a project, without its time of saving.
 std::string ProjectInfo(const std::string& path, const std::string& data) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/View3DWidget.h"
 #include "scene/ObjectsManager.h"
@@ -13,12 +14,7 @@
 namespace ardelio {
 namespace {
 
-void WaitFor(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+using test::WaitFor;
 
 TEST(MainWindowScene, TheDesignIsBuiltInTheView) {
     if (!View3DWidget::CanShow()) GTEST_SKIP() << "no OpenGL widgets here";

@@ -35,13 +35,6 @@
 namespace ardelio {
 namespace {
 
-void Pause(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 std::vector<std::vector<std::string>> CliLines(const std::string& out, std::string_view kind) {
     std::vector<std::vector<std::string>> lines;
     std::istringstream in(out);
@@ -68,7 +61,7 @@ protected:
         widget.resize(480, 360);
         widget.show();
         for (int i = 0; i < 100 && !widget.View(); ++i)
-            Pause(20);
+            test::WaitFor(20);
         ASSERT_NE(widget.View(), nullptr) << "the widget got no OpenGL context";
         controller.Build3D(true);
         widget.AcceptTileDrops(&controller, [] { return TTilesDBLoader::Instance().Tree(); });
@@ -114,7 +107,7 @@ protected:
         ASSERT_TRUE(DragOver(at, *data));
         QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, modifiers);
         QApplication::sendEvent(&widget, &drop);
-        Pause(20);
+        test::WaitFor(20);
     }
 
     test::ScopedConfigDir config;
