@@ -1,5 +1,6 @@
 #include "app/View3DWidget.h"
 
+#include <GL/gl.h>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
@@ -7,10 +8,14 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPolygonF>
 #include <QSurfaceFormat>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "app/TileDrag.h"
 #include "scene/DesignController.h"
@@ -87,16 +92,98 @@ void View3DWidget::resizeGL(int, int) {
     if (view_) view_->Resize(Width(), Height());
 }
 
-void View3DWidget::paintGL() {
-    if (view_) view_->RenderFrame();
-}
-
 // Mouse positions go to the view in device pixels, as its viewport and picking count them.
 namespace {
 int Device(double logical, double ratio) {
     return static_cast<int>(std::lround(logical * ratio));
 }
 }  // namespace
+
+void View3DWidget::paintGL() {
+    if (!view_) return;
+    view_->RenderFrame();
+    DrawDropTarget();
+}
+
+namespace {
+
+// The convex hull of the points, counter-clockwise (Andrew's monotone chain).
+QPolygonF ConvexHull(std::vector<QPointF> points) {
+    std::sort(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) {
+        return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
+    });
+    if (points.size() < 3) return QPolygonF(QList<QPointF>(points.begin(), points.end()));
+    auto cross = [](const QPointF& o, const QPointF& a, const QPointF& b) {
+        return (a.x() - o.x()) * (b.y() - o.y()) - (a.y() - o.y()) * (b.x() - o.x());
+    };
+    std::vector<QPointF> hull(2 * points.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            --k;
+        hull[k++] = points[i];
+    }
+    for (std::size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            --k;
+        hull[k++] = points[i];
+    }
+    hull.resize(k - 1);
+    return QPolygonF(QList<QPointF>(hull.begin(), hull.end()));
+}
+
+}  // namespace
+
+void View3DWidget::DrawDropTarget() {
+    const TObject3DLayer* layer = dropObject_ ? dropObject_->Layer(dropLayer_) : nullptr;
+    if (!layer) return;
+    // Walls and the floor lie in the view's coordinates, moved by their position alone.
+    const Vector3f at = dropObject_->position;
+    const double ratio = devicePixelRatioF();
+    std::vector<QPointF> points;
+    for (const auto& face : layer->faces)
+        for (const Point3& v : face->vertices) {
+            double x = 0, y = 0;
+            const Vector3f scene{static_cast<float>(v.x + at.x), static_cast<float>(v.y + at.y),
+                                 static_cast<float>(v.z + at.z)};
+            if (view_->ScreenPointOf(scene, x, y)) points.emplace_back(x / ratio, y / ratio);
+        }
+    if (points.size() < 3) return;
+    // The painter draws over the finished picture, past the frame's own tests (the floor mirror's
+    // stencil, depth), and resets what it touched: the view finds its state as it set it.
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    for (GLenum capability : {GL_STENCIL_TEST, GL_DEPTH_TEST, GL_SCISSOR_TEST, GL_CULL_FACE})
+        glDisable(capability);
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(255, 160, 0), 3));
+        painter.drawPolygon(ConvexHull(std::move(points)));
+    }
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+void View3DWidget::SetDropTarget(const QDropEvent* event) {
+    const TObject3D* object = nullptr;
+    int index = -1;
+    if (event && view_) {
+        const double r = devicePixelRatioF();
+        TObject3D* picked = nullptr;
+        TObject3DLayer* layer = nullptr;
+        if (view_->PickSurface(Device(event->position().x(), r), Device(event->position().y(), r), picked,
+                               layer) &&
+            layer) {
+            object = picked;
+            index = picked->FindLayer(layer->Name());
+        }
+    }
+    if (object == dropObject_ && index == dropLayer_) return;
+    dropObject_ = object;
+    dropLayer_ = index;
+    update();
+}
 
 void View3DWidget::mousePressEvent(QMouseEvent* event) {
     const auto button = ButtonOf(event->button());
@@ -156,17 +243,23 @@ void View3DWidget::dragEnterEvent(QDragEnterEvent* event) {
 
 void View3DWidget::dragMoveEvent(QDragMoveEvent* event) {
     // The answer holds only for this pixel, so every move asks again.
-    if (TileDropAllowed(*event))
+    if (TileDropAllowed(*event)) {
         event->acceptProposedAction();
-    else
+        SetDropTarget(event);
+    } else {
         event->ignore(QRect(event->position().toPoint(), QSize(1, 1)));
+        SetDropTarget(nullptr);
+    }
 }
 
 void View3DWidget::dragLeaveEvent(QDragLeaveEvent* event) {
+    SetDropTarget(nullptr);
     event->accept();
 }
 
 void View3DWidget::dropEvent(QDropEvent* event) {
+    // The drop lays the surface's objects again: the outline lets go of them first.
+    SetDropTarget(nullptr);
     if (!view_ || !tileController_) return event->ignore();
     TTile* tile = DraggedTile(event->mimeData(), catalogue_ ? catalogue_() : nullptr);
     if (!tile) return event->ignore();

@@ -38,6 +38,9 @@ public:
     // After each drop, with what it did (the window shows or hides the tile settings command).
     std::function<void(const OperationResult&)> onTileDropped;
 
+    // Whether the surface a dragged tile would go on is outlined now.
+    bool ShowsDropTarget() const { return dropObject_ != nullptr; }
+
     bool MakeCurrent() override;
     void DoneCurrent() override;
     unsigned DefaultFramebuffer() const override;
@@ -60,10 +63,18 @@ protected:
 private:
     // Whether a tile may go at the event's position: a wall band or the floor is there.
     bool TileDropAllowed(const QDropEvent& event);
+    // The layer under the event's position outlined as the drop's target (none clears it).
+    void SetDropTarget(const QDropEvent* event);
+    // The outline of the target layer's faces as the frame shows them.
+    void DrawDropTarget();
 
     std::unique_ptr<TMyOpenGL> view_;
     DesignController* tileController_ = nullptr;
     std::function<TTileTreeNode*()> catalogue_;
+    // The surface under a dragged tile (the view's object and layer index), outlined while the
+    // drag is over it.
+    const TObject3D* dropObject_ = nullptr;
+    int dropLayer_ = -1;
 };
 
 }  // namespace ardelio

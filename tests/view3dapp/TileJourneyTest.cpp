@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
@@ -128,7 +130,23 @@ TEST_F(TileJourney, DropShiftDeleteBandsAndTheBillAsTheCommandLineGivesIt) {
 
     // The drag is welcome over a wall, not without a tile.
     std::unique_ptr<QMimeData> dragged = CatalogueMimeData(kTileMimeType, band->ID);
+    const QImage unmarked = widget.grabFramebuffer();
     EXPECT_TRUE(DragOver(*wall, *dragged));
+    // The band under the pointer is outlined in the frame while the tile is over it.
+    EXPECT_TRUE(widget.ShowsDropTarget());
+    const QImage outlined = widget.grabFramebuffer();
+    int orange = 0;
+    for (int y = 0; y < outlined.height(); ++y)
+        for (int x = 0; x < outlined.width(); ++x) {
+            const QColor c = outlined.pixelColor(x, y);
+            if (c.red() > 200 && c.green() > 120 && c.green() < 200 && c.blue() < 80) ++orange;
+        }
+    EXPECT_GT(orange, 100);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(&widget, &leave);
+    EXPECT_FALSE(widget.ShowsDropTarget());
+    // The outline leaves nothing behind in the frames after it.
+    EXPECT_EQ(widget.grabFramebuffer(), unmarked);
     QMimeData text;
     text.setText("hello");
     EXPECT_FALSE(DragOver(*wall, text));
