@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPolygonF>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -592,6 +593,36 @@ TEST(MainWindowCommands, WallLengthsAreWholeCentimetres) {
     EXPECT_TRUE(window.Plan()->WallLengthsShown());
     window.Action("WallLengths")->trigger();
     EXPECT_FALSE(window.Plan()->WallLengthsShown());
+}
+
+// Wall lengths stand outside the room, as dimension lines do, never over what stands in it.
+TEST(MainWindowCommands, WallLengthsAreDimensionedOutsideTheRoom) {
+    MainWindow window;
+    window.resize(1200, 800);
+    window.show();
+    QApplication::processEvents();
+    for (int shape = 0; shape < 4; ++shape) {
+        SCOPED_TRACE(shape);
+        ASSERT_TRUE(window.NewRoom(shape, DesignController::ShapeDefaults(shape)));
+        const Design& design = window.GetDesign();
+        QPolygonF room;
+        for (const WallLine& wall : design.WallLines()) {
+            double x = 0, y = 0;
+            design.Plan().ToPlan(wall.from, x, y);
+            room << QPointF(x, y);
+        }
+        const std::vector<WallDimension> dimensions = WallDimensions(design);
+        EXPECT_EQ(dimensions.size(), static_cast<std::size_t>(design.WallCount()));
+        for (const WallDimension& dimension : dimensions) {
+            EXPECT_FALSE(room.containsPoint(dimension.textCentre, Qt::OddEvenFill))
+                << dimension.text.toStdString();
+            EXPECT_FALSE(room.containsPoint(dimension.line.center(), Qt::OddEvenFill))
+                << dimension.text.toStdString();
+            // The extension lines start at the wall's inner corners and reach past the line.
+            EXPECT_GT(dimension.fromExtension.length(), 0);
+            EXPECT_LT(std::abs(dimension.fromExtension.length() - dimension.toExtension.length()), 1e-6);
+        }
+    }
 }
 
 }  // namespace
