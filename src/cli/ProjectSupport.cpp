@@ -5,11 +5,17 @@
 #include "catalogue/ElemBase.h"
 #include "catalogue/SampleCatalogue.h"
 #include "catalogue/TilesDBLoader.h"
+#include "net/NetModule.h"
 #include "platform/Paths.h"
+#include "platform/Settings.h"
 #include "platform/UiHooks.h"
 #include "scene/SceneSetup.h"
 
 namespace ardelio::cli {
+
+SceneSession::NetModuleScope::~NetModuleScope() {
+    if (created) DestroyNetModule();
+}
 
 std::unique_ptr<SceneSession> OpenSceneSession(int planWidth, int planHeight, int viewWidth, int viewHeight,
                                                std::string& error) {
@@ -17,6 +23,10 @@ std::unique_ptr<SceneSession> OpenSceneSession(int planWidth, int planHeight, in
     InstallUiHooks(std::make_unique<ScriptedUiHooks>());
     InstallSampleCatalogueIfMissing(DataRoot());
     auto session = std::make_unique<SceneSession>();
+    if (!ElementsServerHost().empty()) {
+        RegisterActiveEntryProvider(CreateNetModule(), session->databases);
+        session->netModule.created = true;
+    }
     session->design =
         std::make_unique<Design>(DesignServices{&session->databases, &TTilesDBLoader::Instance()});
     TObjectsManager& scene = session->Scene();

@@ -17,6 +17,12 @@ inline constexpr int kPlanWidth = 1000;
 inline constexpr int kPlanHeight = 700;
 
 struct SceneSession {
+    // With a catalogue server in the settings, the element files missing here are fetched from it
+    // as the window fetches them; the network module goes with the session.
+    struct NetModuleScope {
+        bool created = false;
+        ~NetModuleScope();
+    } netModule;
     // Destroyed after the scene, whose catalogue refers to its entry.
     TListaBaz databases;
     std::unique_ptr<Design> design;

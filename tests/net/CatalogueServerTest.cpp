@@ -219,6 +219,22 @@ TEST_F(CatalogueServerTest, FileOnlyUnderItsNumberedNameArrivesOnTheSecondReques
               ReadFile(source + "/DATAORV/142/2D/2D.JPG"));
 }
 
+// A design on a data root filled from the server: the plan pictures and models of the elements it
+// places arrive when first needed, as in the window.
+TEST_F(CatalogueServerTest, ADesignFetchesTheFilesOfTheElementsItPlaces) {
+    ASSERT_EQ(Update(root).exitCode, 0);
+    WriteFile(temp / "design.json", R"({"room": {"shape": 0, "dims": [450, 450, 0, 0, 0]},)"
+                                    R"( "elements": [{"id": 101, "x": 1000, "y": 1000, "angle": 0}]})");
+    const CliOutcome design =
+        Cli({"design", temp / "design.json", "--out", temp / "design.npf", "--data", root});
+    EXPECT_EQ(design.exitCode, 0) << design.err;
+    EXPECT_TRUE(fs::exists(temp / "design.npf"));
+    int planPictures = 0;
+    for (const auto& request : server->Requests())
+        planPictures += request.path.find("/2d/") != std::string::npos && request.status == 200;
+    EXPECT_GT(planPictures, 0);
+}
+
 TEST_F(CatalogueServerTest, ServerBreakingMidTransferLeavesEveryInstalledFile) {
     for (const char* fault : {"truncate", "reset"}) {
         const std::string data = temp / (std::string("broken ") + fault);
