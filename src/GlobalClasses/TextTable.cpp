@@ -424,6 +424,7 @@ constexpr AddedText kAdded[] = {
     {1056, "Nie udało się usunąć modelu: ", "The model could not be deleted: "},
     {1057, "Usuń model", "Delete the model"},
     {1058, "MEBLE", "FURNITURE"},
+    {1059, "Dopasuj widok", "Fit the view"},
 };
 
 Language& ChosenLanguage() {

@@ -22,6 +22,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <vector>
+
 #include "GlobalClasses/TextTable.h"
 #include "app/CataloguePanel.h"
 #include "app/ElementsTree.h"
@@ -43,6 +45,7 @@
 #include "platform/UiHooks.h"
 #include "report/ReportFormat.h"
 #include "scene/DesignController.h"
+#include "view3d/MyOpenGLParameters.h"
 
 namespace ardelio {
 
@@ -205,6 +208,9 @@ void MainWindow::CreateActions() {
          Pictogram::TileSettings);
     icon(AddAction("ZoomGLOut", UiText(39), UiText(39), {}, &MainWindow::ZoomOutCommand), Pictogram::ZoomOut);
     icon(AddAction("ZoomGLIn", UiText(40), UiText(40), {}, &MainWindow::ZoomInCommand), Pictogram::ZoomIn);
+    constexpr int kFitViewText = 1059;
+    AddAction("FitView", UiText(kFitViewText), UiText(kFitViewText), Qt::Key_Home,
+              &MainWindow::FitRoomToView);
     icon(AddAction("Raport1", UiText(29), UiText(29), {}, &MainWindow::ReportCommand), Pictogram::Report);
     AddAction("ReflectionUp1", UiText(149), {}, Qt::Key_F5, &MainWindow::ReflectionUpCommand);
     AddAction("ReflectionDown1", UiText(150), {}, Qt::Key_F6, &MainWindow::ReflectionDownCommand);
@@ -494,8 +500,8 @@ void MainWindow::CreateMenus() {
         {"Undo", "Redo", "-", "DeleteElement", "SelectedUp", "SelectedDown", "-", "KafleProperties1",
          "SelectedTile3DLayerDelete1", "-", "SetCollisionMode", "IgnoreProjectDBVersion1"});
     add(menuBar()->addMenu(UiText(141)),
-        {"PlanMode", "View3DMode", "-", "ZoomGLIn", "ZoomGLOut", "MirroOnTheFloorMode", "ReflectionUp1",
-         "ReflectionDown1", "-", "TrackLinesState1", "WallLengths"});
+        {"PlanMode", "View3DMode", "-", "ZoomGLIn", "ZoomGLOut", "FitView", "MirroOnTheFloorMode",
+         "ReflectionUp1", "ReflectionDown1", "-", "TrackLinesState1", "WallLengths"});
     add(menuBar()->addMenu(UiText(41)), {"Info3D", "RenderInfo1", "-", "About"});
 }
 
@@ -745,8 +751,49 @@ void MainWindow::UpdateRulers() {
 void MainWindow::Build3D(bool centreCamera) {
     if (!design_->View()) return;
     controller_->Build3D(centreCamera);
+    // A room centred in the view also fills it.
+    if (centreCamera) FitRoomToView();
     design_->View()->InvalidateLists();
     design_->View()->Redraw();
+}
+
+void MainWindow::FitRoomToView() {
+    TMyOpenGL* view = design_->View();
+    if (!view || !design_->HasRoom() || view->width <= 0 || view->height <= 0) return;
+    // The room's box in the view's millimetres (x mirrored), walls and their height included.
+    const RoomPoint extent = design_->RoomExtent();
+    const double t = design_->Plan().thickness;
+    std::vector<Vector3f> corners;
+    for (double x : {-(extent.x + t), t})
+        for (double y : {-t, extent.y + t})
+            for (double z : {0.0, static_cast<double>(DesignController::kWallHeight)})
+                corners.push_back({static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
+    TMyOpenGLParameters& camera = *view->parameters;
+    // The eye keeps its angle down to the room: its height follows the distance.
+    const float rise = camera.distance > 0 ? camera.eye.z / camera.distance : camera.heightRatio;
+    const double marginX = view->width * 0.04, marginY = view->height * 0.04;
+    auto fits = [&](float distance) {
+        camera.distance = distance;
+        camera.eye.z = rise * distance;
+        for (const Vector3f& corner : corners) {
+            double x = 0, y = 0;
+            if (!view->ScreenPointOf(corner, x, y) || x < marginX || x > view->width - marginX ||
+                y < marginY || y > view->height - marginY)
+                return false;
+        }
+        return true;
+    };
+    float near = TMyOpenGLParameters::kMinDistance, far = TMyOpenGLParameters::kMaxDistance;
+    if (fits(near)) {
+        far = near;
+    } else if (fits(far)) {
+        for (int i = 0; i < 30; ++i) {
+            const float middle = (near + far) / 2;
+            (fits(middle) ? far : near) = middle;
+        }
+    }
+    fits(far);
+    view->Redraw();
 }
 
 void MainWindow::PrepareScene(bool centreCamera) {

@@ -209,6 +209,8 @@ private:
     void Build3D(bool centreCamera = false);
     // The 3D scene built for the 3D mode, with the wait cursor and the status window's message.
     void PrepareScene(bool centreCamera);
+    // The camera as near as the whole room fits the view (its angles stay).
+    void FitRoomToView();
     void Redraw3D(bool rebuildLists);
     int SelectedElementNumber() const;
     QString ChooseFile(const QString& title, const QString& filter, bool save, const QString& suggested = {});

@@ -116,6 +116,7 @@ TEST(MainWindowCommands, EveryCommandHasItsHintAndKey) {
         {"KafleProperties1", 38, {}},
         {"ZoomGLOut", 39, {}},
         {"ZoomGLIn", 40, {}},
+        {"FitView", 1059, Qt::Key_Home},
         {"Raport1", 29, {}},
         {"ReflectionUp1", -1, Qt::Key_F5},
         {"ReflectionDown1", -1, Qt::Key_F6},

@@ -7,9 +7,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <string>
 
 #include "RequireGl.h"
@@ -51,6 +53,21 @@ TEST(BillJourney, AReopenedTiledProjectsBillInThe3DViewIsTheCliReportAlsoAfterAn
     ASSERT_TRUE(window.View3D() && window.View3D()->View()) << "the widget got no OpenGL context";
     WaitFor(100);
     ASSERT_EQ(window.GetDesign().View(), window.View3D()->View());
+    // The room fills the view: what is drawn spans most of its width or height, and no side is cut.
+    const QImage frame = window.View3D()->grabFramebuffer();
+    int left = frame.width(), right = -1, top = frame.height(), bottom = -1;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width() * 4 / 5; ++x)  // the logo stands in the corner
+            if (QColor(frame.pixel(x, y)).value() > 40) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    EXPECT_TRUE(right - left > frame.width() * 0.55 || bottom - top > frame.height() * 0.6)
+        << left << ".." << right << " x " << top << ".." << bottom << " of " << frame.width() << "x"
+        << frame.height();
+    EXPECT_GT(left, 0);
+    EXPECT_GT(top, 0);
+    EXPECT_LT(bottom, frame.height() - 1);
 
     // The tiles tab's single-tile image decides what the view's drops lay.
     ASSERT_TRUE(window.View3D()->singleTilesOn);
