@@ -165,23 +165,10 @@ void View3DWidget::DrawDropTarget() {
     glPopAttrib();
 }
 
-void View3DWidget::SetDropTarget(const QDropEvent* event) {
-    const TObject3D* object = nullptr;
-    int index = -1;
-    if (event && view_) {
-        const double r = devicePixelRatioF();
-        TObject3D* picked = nullptr;
-        TObject3DLayer* layer = nullptr;
-        if (view_->PickSurface(Device(event->position().x(), r), Device(event->position().y(), r), picked,
-                               layer) &&
-            layer) {
-            object = picked;
-            index = picked->FindLayer(layer->Name());
-        }
-    }
-    if (object == dropObject_ && index == dropLayer_) return;
+void View3DWidget::SetDropTarget(const TObject3D* object, int layer) {
+    if (object == dropObject_ && layer == dropLayer_) return;
     dropObject_ = object;
-    dropLayer_ = index;
+    dropLayer_ = layer;
     update();
 }
 
@@ -226,11 +213,20 @@ void View3DWidget::AcceptTileDrops(DesignController* controller, std::function<T
 }
 
 bool View3DWidget::TileDropAllowed(const QDropEvent& event) {
-    if (!view_ || !tileController_ || !HasTile(event.mimeData())) return false;
+    // One pick tells whether a tile may go there (a wall band or the floor) and what to outline.
+    TObject3D* object = nullptr;
+    TObject3DLayer* layer = nullptr;
     const double r = devicePixelRatioF();
-    const SurfaceKind kind =
-        tileController_->SurfaceAt(Device(event.position().x(), r), Device(event.position().y(), r)).kind;
-    return kind == SurfaceKind::WallBand || kind == SurfaceKind::Floor;
+    const bool picked =
+        view_ && tileController_ && HasTile(event.mimeData()) &&
+        view_->PickSurface(Device(event.position().x(), r), Device(event.position().y(), r), object, layer);
+    const SurfaceKind kind = picked ? tileController_->SurfaceOf(object, layer).kind : SurfaceKind::None;
+    const bool allowed = kind == SurfaceKind::WallBand || kind == SurfaceKind::Floor;
+    if (allowed && layer)
+        SetDropTarget(object, object->FindLayer(layer->Name()));
+    else
+        SetDropTarget(nullptr, -1);
+    return allowed;
 }
 
 void View3DWidget::dragEnterEvent(QDragEnterEvent* event) {
@@ -243,23 +239,20 @@ void View3DWidget::dragEnterEvent(QDragEnterEvent* event) {
 
 void View3DWidget::dragMoveEvent(QDragMoveEvent* event) {
     // The answer holds only for this pixel, so every move asks again.
-    if (TileDropAllowed(*event)) {
+    if (TileDropAllowed(*event))
         event->acceptProposedAction();
-        SetDropTarget(event);
-    } else {
+    else
         event->ignore(QRect(event->position().toPoint(), QSize(1, 1)));
-        SetDropTarget(nullptr);
-    }
 }
 
 void View3DWidget::dragLeaveEvent(QDragLeaveEvent* event) {
-    SetDropTarget(nullptr);
+    SetDropTarget(nullptr, -1);
     event->accept();
 }
 
 void View3DWidget::dropEvent(QDropEvent* event) {
     // The drop lays the surface's objects again: the outline lets go of them first.
-    SetDropTarget(nullptr);
+    SetDropTarget(nullptr, -1);
     if (!view_ || !tileController_) return event->ignore();
     TTile* tile = DraggedTile(event->mimeData(), catalogue_ ? catalogue_() : nullptr);
     if (!tile) return event->ignore();

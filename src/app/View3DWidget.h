@@ -61,10 +61,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Whether a tile may go at the event's position: a wall band or the floor is there.
+    // Whether a tile may go at the event's position: a wall band or the floor is there, which is
+    // then outlined as the drop's target.
     bool TileDropAllowed(const QDropEvent& event);
-    // The layer under the event's position outlined as the drop's target (none clears it).
-    void SetDropTarget(const QDropEvent* event);
+    // The object's layer (by index) outlined as the drop's target; none clears it.
+    void SetDropTarget(const TObject3D* object, int layer);
     // The outline of the target layer's faces as the frame shows them.
     void DrawDropTarget();
 

@@ -155,16 +155,14 @@ private:
 // comes back under its number, in its drawing order, with everything it wore.
 class DesignController::PlacementChange : public UndoStep {
 public:
-    // A placement keeps the drawing order before it: placing sorted the others, swapping equals.
-    PlacementChange(int number, bool placed, unsigned changes, std::vector<TElementEx*> orderBefore = {})
-        : number_(number), placed_(placed), changes_(changes), orderBefore_(std::move(orderBefore)) {}
+    PlacementChange(int number, bool placed, unsigned changes)
+        : number_(number), placed_(placed), changes_(changes) {}
     void Undo(DesignController& controller) override { Apply(controller, !placed_); }
     void Redo(DesignController& controller) override { Apply(controller, placed_); }
     unsigned Changes() const override { return changes_ | (selectionChanged_ ? kChangeSelection : 0u); }
 
     void TakeOut(DesignController& controller) {
         kept_ = controller.TakeOutElement(number_, order_, placed_);
-        if (placed_) controller.design_.Scene().SetPlacedOrder(orderBefore_);
     }
     void PutBack(DesignController& controller) {
         controller.PutBackElement(number_, std::move(kept_), order_);
@@ -181,7 +179,6 @@ private:
     bool placed_;
     unsigned changes_;
     std::vector<TElementEx*> order_;  // the drawing order with the element
-    std::vector<TElementEx*> orderBefore_;
     std::unique_ptr<TElementEx> kept_;
 };
 
@@ -438,12 +435,11 @@ OperationResult DesignController::SetBands(int wall, int tiled, int decor) {
 
 // ---- Elements ----
 
-OperationResult DesignController::Place(TElementEx* placed, bool force, bool inWall,
-                                        const std::vector<TElementEx*>& order) {
+OperationResult DesignController::Place(TElementEx* placed, bool force, bool inWall) {
     TObjectsManager& scene = design_.Scene();
+    // The drawing sort is stable: taking the element out leaves the others as they were.
     auto undo = [&](std::string why) {
         scene.DeleteElement(placed);
-        scene.SetPlacedOrder(order);
         scene.RedrawPlan();
         return OperationResult::Refused(std::move(why));
     };
@@ -459,7 +455,7 @@ OperationResult DesignController::Place(TElementEx* placed, bool force, bool inW
     scene.RedrawPlan();
     const int number = design_.ElementNumbers() - 1;
     const unsigned changes = kChangeElements | (inWall ? kChangeRoom : 0u);
-    design_.History().Record(std::make_unique<PlacementChange>(number, true, changes, order));
+    design_.History().Record(std::make_unique<PlacementChange>(number, true, changes));
     design_.Notify(changes);
     return OperationResult::Done(number);
 }
@@ -476,7 +472,6 @@ OperationResult DesignController::PlaceElement(const FreePlacement& placement) {
         return OperationResult::Refused("a wall element (placement kind 3) stands in a wall");
     if (!std::isfinite(placement.at.x) || !std::isfinite(placement.at.y))
         return OperationResult::Refused("the position is not a number");
-    const std::vector<TElementEx*> order = PlacedOrder(scene);
     TElementEx* placed = scene.AddElement(catalogueElement, false);
     double px = 0, py = 0;
     design_.Plan().ToPlan(placement.at, px, py);
@@ -488,7 +483,7 @@ OperationResult DesignController::PlaceElement(const FreePlacement& placement) {
         placed->PlanBitmap(scene.planScale);
         scene.SnapToWall(placed);
     }
-    return Place(placed, placement.force, false, order);
+    return Place(placed, placement.force, false);
 }
 
 OperationResult DesignController::PlaceInWall(const WallPlacement& placement) {
@@ -507,7 +502,6 @@ OperationResult DesignController::PlaceInWall(const WallPlacement& placement) {
     const double length = std::hypot(wall->end.x - wall->start.x, wall->end.y - wall->start.y);
     if (!(placement.at >= 0 && placement.at <= length))
         return OperationResult::Refused("\"at\" lies outside the wall");
-    const std::vector<TElementEx*> order = PlacedOrder(scene);
     TElementEx* placed = scene.AddElement(catalogueElement, false);
     // Across the wall: on the middle line of its thickness, turned to it.
     const IntPoint out =
@@ -522,7 +516,7 @@ OperationResult DesignController::PlaceInWall(const WallPlacement& placement) {
     const int angle = TruncateToInt(360 - wall->angle);
     placed->SetAngle(static_cast<float>(angle == 360 ? 0 : angle));
     placed->elevation = placement.elevation.value_or(data.mountingHeight);
-    return Place(placed, placement.force, true, order);
+    return Place(placed, placement.force, true);
 }
 
 OperationResult DesignController::BeginElementDrag(int number) {
@@ -707,10 +701,9 @@ SurfaceRef DesignController::SelectionOfView() const {
     TObject3D* object = view && view->selectedBase >= 0 ? view->FindObject(view->selectedBase) : nullptr;
     if (!object) return {};
     const TObject3DLayer* layer = object->Layer(view->selectedLayer);
+    if (const SurfaceRef surface = SurfaceOf(object, layer); surface.kind != SurfaceKind::None)
+        return surface;
     const std::string layerName = layer ? layer->Name() : std::string();
-    if (TWallSegment* segment = scene.WallOfObject(object))
-        return {SurfaceKind::WallBand, -1, scene.Walls()->IndexOf(segment), layerName};
-    if (object == scene.floorObject) return {SurfaceKind::Floor, -1, -1, layerName};
     if (TElementEx* element = scene.ElementOfObject(object))
         return {layer ? SurfaceKind::ElementLayer : SurfaceKind::Element, design_.NumberOf(element), -1,
                 layerName};
@@ -934,11 +927,17 @@ OperationResult DesignController::RemoveSingleTile(const CellRef& cell) {
     if (!scene.Tiling().SingleTile(cell.wall, band, cell.row, cell.column))
         return OperationResult::Refused("no single tile on that cell");
     if (!scene.sceneBuilt) scene.BuildScene();
-    const TilingState before = TilingStateOf(cell.wall);
-    scene.Tiling().RemoveSingleTile(cell.wall, band, cell.row, cell.column);
-    scene.RelayWallTiling(cell.wall);
-    KeepSelectionOnWall(cell.wall);
-    return FinishTiling(cell.wall, before, kChangeTiles);
+    return RemoveSingleTileAt(cell.wall, band, cell.row, cell.column, kChangeTiles);
+}
+
+OperationResult DesignController::RemoveSingleTileAt(int wall, std::string_view band, int row, int column,
+                                                     unsigned changes) {
+    TObjectsManager& scene = design_.Scene();
+    const TilingState before = TilingStateOf(wall);
+    scene.Tiling().RemoveSingleTile(wall, band, row, column);
+    scene.RelayWallTiling(wall);
+    KeepSelectionOnWall(wall);
+    return FinishTiling(wall, before, changes);
 }
 
 OperationResult DesignController::DropTile(TTile* tile, int x, int y, bool singleTile) {
@@ -953,10 +952,11 @@ OperationResult DesignController::DropTile(TTile* tile, int x, int y, bool singl
     TObject3DLayer* layer = nullptr;
     if (!view->PickSurface(x, y, object, layer) || !layer) return nothing;
     TTilingController tiling(scene);
+    const SurfaceRef target = SurfaceOf(object, layer);
+    if (target.kind == SurfaceKind::None) return DropOnElement(tile, x, y, singleTile);
     TWallSegment* segment = scene.WallOfObject(object);
-    const int wall = segment ? scene.Walls()->IndexOf(segment) : -1;
-    const bool floor = object == scene.floorObject && object;
-    if (!segment && !floor) return DropOnElement(tile, x, y, singleTile);
+    const int wall = target.wall;
+    const bool floor = target.kind == SurfaceKind::Floor;
     const TilingState before = TilingStateOf(wall);
     const TTilingRecord& record = scene.Tiling();
     auto changed = [&](const OperationResult& result) {
@@ -1018,9 +1018,15 @@ SurfaceRef DesignController::SurfaceAt(int x, int y) {
     TObject3D* object = nullptr;
     TObject3DLayer* layer = nullptr;
     if (!view->PickSurface(x, y, object, layer)) return {};
+    return SurfaceOf(object, layer);
+}
+
+SurfaceRef DesignController::SurfaceOf(const TObject3D* object, const TObject3DLayer* layer) const {
+    const TObjectsManager& scene = design_.Scene();
+    if (!object) return {};
     const std::string layerName = layer ? layer->Name() : std::string();
-    if (TWallSegment* segment = scene.WallOfObject(object))
-        return {SurfaceKind::WallBand, -1, scene.Walls()->IndexOf(segment), layerName};
+    if (const TWallSegment* segment = scene.WallOfObject(object))
+        return {SurfaceKind::WallBand, -1, design_.Scene().Walls()->IndexOf(segment), layerName};
     if (object == scene.floorObject) return {SurfaceKind::Floor, -1, -1, layerName};
     return {};
 }
@@ -1040,11 +1046,10 @@ OperationResult DesignController::DeleteSelectedSingleTile() {
     const TTileLayer3DListIdData* place =
         index >= 0 ? scene.SingleTiles().FindIdData(object->Layer(index)) : nullptr;
     if (!place) return OperationResult::Refused("no single tile selected");
-    const TilingState before = TilingStateOf(selection.wall);
-    scene.Tiling().RemoveSingleTile(selection.wall, place->bandName, place->row, place->column);
-    scene.RelayWallTiling(selection.wall);
-    KeepSelectionOnWall(selection.wall);
-    return FinishTiling(selection.wall, before, kChangeTiles | kChangeSelection);
+    // Copies: laying the wall again replaces the layer and its place.
+    const std::string band = place->bandName;
+    return RemoveSingleTileAt(selection.wall, band, place->row, place->column,
+                              kChangeTiles | kChangeSelection);
 }
 
 bool DesignController::TileSettingsVisible() {

@@ -18,6 +18,8 @@
 namespace ardelio {
 
 class TElementEx;
+class TObject3D;
+class TObject3DLayer;
 class TParametryBaz;
 class TTile;
 struct ElementState;
@@ -152,6 +154,8 @@ public:
     // The wall band or floor under a pixel of the 3D view (what a tile dragged there would go
     // on); kind None elsewhere.
     SurfaceRef SurfaceAt(int x, int y);
+    // The wall band or floor layer an object and layer of the 3D view show; kind None for others.
+    SurfaceRef SurfaceOf(const TObject3D* object, const TObject3DLayer* layer) const;
     // The selected single tile goes; refused when the selection is no single tile.
     OperationResult DeleteSelectedSingleTile();
     // Whether the tile settings command is offered for a selection (the design's by default): a
@@ -219,7 +223,7 @@ private:
     class TilingChange;
     class PlacementChange;
     class ReflectionChange;
-    OperationResult Place(TElementEx* placed, bool force, bool inWall, const std::vector<TElementEx*>& order);
+    OperationResult Place(TElementEx* placed, bool force, bool inWall);
     OperationResult FinishSnapshot(std::string before, const std::vector<int>& numbering, unsigned changes);
     std::string Snapshot() const;
     void RestoreSnapshot(const std::string& bytes, const std::vector<int>& numbering);
@@ -239,6 +243,9 @@ private:
     // from the one it replaces.
     OperationResult LaySurfaceTile(int wall, const std::string& layer, const TSurfaceTiling& tiling,
                                    bool dropSinglesOfOtherSize);
+    // A single tile off a wall band's cell: the record loses it and the wall is laid again.
+    OperationResult RemoveSingleTileAt(int wall, std::string_view band, int row, int column,
+                                       unsigned changes);
     // The tiling of the surface a grout applies to in the state (a tiled band or floor layer).
     TSurfaceTiling* GroutedTiling(TilingState& state, const SurfaceRef& surface) const;
     // A drop on what is no wall or floor (an element's layer) as the view lays it.
