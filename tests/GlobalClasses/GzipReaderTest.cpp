@@ -14,7 +14,7 @@ namespace {
 using testing::ReadWhole;
 using testing::TempFolder;
 
-std::string Contents(const MemoryStream& stream) {
+std::string UnpackedText(const MemoryStream& stream) {
     return std::string(stream.Chars(), stream.Size());
 }
 
@@ -58,7 +58,7 @@ TEST(GzipReader, GzipAndPlainContent) {
         const auto stream = ReadGzipFile(c.file);
         ASSERT_NE(stream, nullptr) << c.name;
         EXPECT_EQ(stream->Size(), c.expected.size()) << c.name;
-        EXPECT_TRUE(Contents(*stream) == c.expected) << c.name;
+        EXPECT_TRUE(UnpackedText(*stream) == c.expected) << c.name;
         EXPECT_EQ(stream->Position(), 0u) << c.name;
     }
     EXPECT_TRUE(IsGzipFile(cases[0].file));
@@ -74,7 +74,7 @@ TEST(GzipReader, TruncatedGzipGivesWhatCameBeforeTheDamage) {
     const auto stream = ReadGzipFile(file);
     EXPECT_GT(stream->Size(), 0u);
     EXPECT_LT(stream->Size(), text.size());
-    EXPECT_TRUE(text.compare(0, stream->Size(), Contents(*stream)) == 0);
+    EXPECT_TRUE(text.compare(0, stream->Size(), UnpackedText(*stream)) == 0);
 }
 
 TEST(GzipReader, DamagedGzipDoesNotCrash) {

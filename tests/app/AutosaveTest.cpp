@@ -94,16 +94,16 @@ int AutosaveAndKill(const std::string& state, const std::string& data, const std
     return count;
 }
 
-class ScriptedAnswers {
+class AnsweredPrompts {
 public:
-    explicit ScriptedAnswers(MessageResult answer) {
+    explicit AnsweredPrompts(MessageResult answer) {
         hooks_ = new ScriptedUiHooks;
         hooks_->answer = answer;
         previous_ = InstallUiHooks(std::unique_ptr<UiHooks>(hooks_));
     }
-    ~ScriptedAnswers() { InstallUiHooks(std::move(previous_)); }
-    ScriptedAnswers(const ScriptedAnswers&) = delete;
-    ScriptedAnswers& operator=(const ScriptedAnswers&) = delete;
+    ~AnsweredPrompts() { InstallUiHooks(std::move(previous_)); }
+    AnsweredPrompts(const AnsweredPrompts&) = delete;
+    AnsweredPrompts& operator=(const AnsweredPrompts&) = delete;
     ScriptedUiHooks& Hooks() { return *hooks_; }
 
 private:
@@ -140,7 +140,7 @@ TEST(Recovery, AKilledProgramsDesignComesBackWholeWithItsFileNameAndUnsaved) {
     ASSERT_EQ(Copies(StateDir()).size(), 1u);
     {
         ApplicationObjects objects;
-        ScriptedAnswers answers(MessageResult::Yes);
+        AnsweredPrompts answers(MessageResult::Yes);
         RoomEditorClicker editors;
         objects.FirstActivation("");
         EXPECT_EQ(editors.shown, 0);
@@ -180,7 +180,7 @@ TEST(Recovery, NoDeletesTheCopyAndTheRoomEditorFollows) {
     ASSERT_EQ(AutosaveAndKill(StateDir(), data.Path(), config.Path() + "/pokoj.npf"), 3);
     {
         ApplicationObjects objects;
-        ScriptedAnswers answers(MessageResult::No);
+        AnsweredPrompts answers(MessageResult::No);
         RoomEditorClicker editors;
         objects.FirstActivation("");
         EXPECT_EQ(answers.Hooks().shown.size(), 1u);
@@ -190,7 +190,7 @@ TEST(Recovery, NoDeletesTheCopyAndTheRoomEditorFollows) {
     }
     // Nothing is offered any more.
     ApplicationObjects objects;
-    ScriptedAnswers answers(MessageResult::Yes);
+    AnsweredPrompts answers(MessageResult::Yes);
     RoomEditorClicker editors;
     objects.FirstActivation("");
     EXPECT_TRUE(answers.Hooks().shown.empty());
@@ -214,7 +214,7 @@ TEST(Recovery, ANamedProjectOpensAfterTheRestoreUnlessTheUserKeepsTheRestoredDes
     for (const int answer : {int(QMessageBox::Discard), int(QMessageBox::Cancel)}) {
         ASSERT_EQ(AutosaveAndKill(StateDir(), data.Path(), restored), 3);
         ApplicationObjects objects;
-        ScriptedAnswers answers(MessageResult::Yes);
+        AnsweredPrompts answers(MessageResult::Yes);
         RoomEditorClicker editors;
         objects.Window().askUnsaved = [answer] { return answer; };
         objects.FirstActivation(named);
@@ -239,7 +239,7 @@ TEST(Recovery, ACopyThatDoesNotLoadStaysForTheNextStart) {
     const fs::path copy = Copies(StateDir()).at(0);
     std::ofstream(copy, std::ios::binary | std::ios::trunc) << "damaged";
     ApplicationObjects objects;
-    ScriptedAnswers answers(MessageResult::Yes);
+    AnsweredPrompts answers(MessageResult::Yes);
     RoomEditorClicker editors;
     objects.FirstActivation("");
     // The question, then why it did not load; then the room editor.
@@ -395,7 +395,7 @@ TEST(RecentProjectsMenu, ThePlikMenuListsWhatWasSavedOrOpenedAndOpensIt) {
     test::ScopedDataRoot data;
     ASSERT_TRUE(data.Available()) << "the sample catalogue was not generated (target sample-data)";
     ApplicationObjects objects;
-    ScriptedAnswers answers(MessageResult::Yes);
+    AnsweredPrompts answers(MessageResult::Yes);
     MainWindow& window = objects.Window();
     objects.UseDatabase(objects.Databases().ActiveEntry());
     ASSERT_TRUE(window.NewRoom(0, {450, 450, 0, 0, 0}));

@@ -9,7 +9,7 @@
 namespace ardelio {
 namespace {
 
-Bitmap Numbered(int w, int h) {
+Bitmap Graded(int w, int h) {
     Bitmap b(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -18,14 +18,14 @@ Bitmap Numbered(int w, int h) {
 }
 
 TEST(RotateBitmap, ZeroIsAnIdenticalCopy) {
-    const Bitmap src = Numbered(17, 9);
+    const Bitmap src = Graded(17, 9);
     Bitmap dst(3, 3);
     ASSERT_TRUE(RotateBitmap(src, dst, 0));
     EXPECT_EQ(dst, src);
 }
 
 TEST(RotateBitmap, QuarterTurnsAndDiagonals) {
-    const Bitmap src = Numbered(6, 4);
+    const Bitmap src = Graded(6, 4);
     Bitmap dst;
     // 90 degrees turns counter-clockwise on the plan (y down). The float angle leaves a sliver
     // of a pixel, so the box may be one pixel larger; that pixel stays white.

@@ -89,7 +89,7 @@ TEST(RoomShapes, CutCornerOfTheRectangle) {
         {{0, 450, 0, 0, 0}, 4, 0, 0, EntryMark::Unchanged, {0, 0}, {0, -4500}},  // corrected below 0
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.entries[0] << "," << c.entries[1] << "," << c.entries[2]);
+        SCOPED_TRACE(::testing::Message() << c.entries[0] << "," << c.entries[1] << "," << c.entries[2]);
         TWalls room;
         const RoomShapeOutcome outcome = BuildRoomShape(room, 0, c.entries);
         ASSERT_EQ(room.Count(), c.segments);

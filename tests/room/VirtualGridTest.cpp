@@ -22,7 +22,7 @@ TEST(VirtualGrid, CellCountsAndCutEdges) {
         {10, 10, 30, 20, 1, 1, 10, 10},                                    // one cell larger than the plane
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
         TVirtualGridCustom1 grid;
         grid.Build(c.width, c.height, c.cellWidth, c.cellHeight);
         EXPECT_EQ(grid.Columns(), c.columns);
@@ -165,7 +165,7 @@ TEST(WallBands, RangesAndCreatorsByBandName) {
         {3e9f, 5000, INT_MAX, INT_MAX, INT_MAX, INT_MAX},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.tiled << " / " << c.decor);
+        SCOPED_TRACE(::testing::Message() << c.tiled << " / " << c.decor);
         wall.tiledHeight = c.tiled;
         wall.decorHeight = c.decor;
         int bottom = -1, top = -1;

@@ -45,7 +45,7 @@ const TObject3DLayer* LayerNamed(const TObject3D& object, std::string_view name)
     return object.Layer(object.FindLayer(name));
 }
 
-class WallGeometry : public testing::Test {
+class WallGeometry : public ::testing::Test {
 protected:
     void SetUp() override {
         MakeRectangle(room, 4500, 4500);
@@ -96,7 +96,7 @@ TEST_F(WallGeometry, BandLayersFollowTheHeights) {
         {-100, 200, {"_SCIANA_TYL", "SCIANA_DECOR", "SCIANA_KOLOR"}, 3},  // nothing below the floor
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.tiled << " / " << c.decor);
+        SCOPED_TRACE(::testing::Message() << c.tiled << " / " << c.decor);
         const auto object = wall->BuildObject(0, 0, 1, c.tiled, c.decor);
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(LayerNames(*object), c.layers);

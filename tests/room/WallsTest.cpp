@@ -316,7 +316,7 @@ TEST(Walls, PlanDrawingAndRegionsByPixels) {
     };
     for (const auto& p : places) {
         const PlanPoint at = plan(p.x, p.y);
-        SCOPED_TRACE(testing::Message() << p.x << "," << p.y << " -> " << at.x << "," << at.y);
+        SCOPED_TRACE(::testing::Message() << p.x << "," << p.y << " -> " << at.x << "," << at.y);
         EXPECT_EQ(pixels.Pixel(at.x, at.y) == wallColour, p.wall);
         if (!p.wall) {
             EXPECT_EQ(pixels.Pixel(at.x, at.y), colours::White);

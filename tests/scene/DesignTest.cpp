@@ -8,6 +8,7 @@
 #include <random>
 
 #include "GlobalClasses/ByteStream.h"
+#include "GlobalClasses/TempFolder.h"
 #include "GlobalClasses/UtilFunctions.h"
 #include "RequireGl.h"
 #include "SceneTestSupport.h"
@@ -18,9 +19,6 @@
 
 namespace ardelio::testing {
 namespace {
-
-// Where the saved date lies: after the magic and the header text.
-constexpr std::size_t kDateAt = 4 + 14 + 4 + 15;
 
 // Where two saved projects first differ, for a readable failure.
 std::string FirstDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
@@ -263,7 +261,8 @@ TEST_F(DesignTest, ObserversHearOfEveryChangeAndTheUnsavedStateFollowsTheHistory
 
     // Saved in the middle of the history: undo and redo come back to the saved state.
     ASSERT_TRUE(controller.Redo().Succeeded());
-    const auto path = std::filesystem::temp_directory_path() / "ardelio-design-test.npf";
+    const testing::TempFolder folder;
+    const auto path = folder.Path() / "design-test.npf";
     ASSERT_TRUE(controller.SaveProject(path.string()).Succeeded());
     EXPECT_FALSE(design->Unsaved());
     ASSERT_TRUE(controller.Redo().Succeeded());
@@ -275,7 +274,6 @@ TEST_F(DesignTest, ObserversHearOfEveryChangeAndTheUnsavedStateFollowsTheHistory
     EXPECT_FALSE(design->CanUndo());
     EXPECT_FALSE(design->Unsaved());
     EXPECT_EQ(design->FileName(), path.string());
-    std::filesystem::remove(path);
     design->Unsubscribe(&recorder);
 }
 
@@ -566,9 +564,9 @@ TEST_F(DesignTest, UndoingARandomSequenceGivesBackTheStartAndRedoingItTheEnd) {
 TEST_F(DesignTest, ACopyLeavesTheDesignsFileAndStateAndComesBackUnsavedUnderItsName) {
     DesignController controller(*design);
     Furnish(controller);
-    const auto folder = std::filesystem::temp_directory_path();
-    const std::string path = (folder / "ardelio-copy-test.npf").string();
-    const std::string copy = (folder / "ardelio-copy-test-copy.npf").string();
+    const testing::TempFolder folder;
+    const std::string path = folder.File("copy-test.npf");
+    const std::string copy = folder.File("copy-test-copy.npf");
     ASSERT_TRUE(controller.SaveProject(path).Succeeded());
     ASSERT_TRUE(controller.MoveElement(0, {1700, 1600}).Succeeded());
     ASSERT_TRUE(controller.SetReflectionFactor(0.25f).Succeeded());

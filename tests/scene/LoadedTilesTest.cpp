@@ -25,9 +25,6 @@
 namespace ardelio::testing {
 namespace {
 
-// Where the saved date lies: after the magic and the header text.
-constexpr std::size_t kDateAt = 4 + 14 + 4 + 15;
-
 constexpr const char* kPlain = "Bianco Classic Biała 250x400";
 constexpr const char* kCream = "Bianco Classic Kremowa 250x400";
 constexpr const char* kBorder = "Bianco Classic Listwa Fala 250x100";  // counted in pieces
@@ -44,12 +41,6 @@ Bill BillOf(TObjectsManager& scene) {
     for (const auto& [tile, item] : items.Entries())
         bill.emplace_back(tile->name, item->area, item->count);
     return bill;
-}
-
-std::vector<std::uint8_t> Saved(TObjectsManager& scene) {
-    MemoryStream bytes;
-    EXPECT_TRUE(SaveProjectToStream(scene, &bytes));
-    return bytes.Data();
 }
 
 int Load(TObjectsManager& scene, const std::vector<std::uint8_t>& bytes) {

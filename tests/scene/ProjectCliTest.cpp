@@ -251,12 +251,12 @@ TEST_F(ProjectCliTest, ProjectInfoOfFilesThatDoNotLoad) {
     WriteString(newer, "VORLANEPROJECT");
     WriteString(newer, "(c)QOR SOFTWARE");
     newer.WriteValue(25569.5);
-    newer.WriteValue(std::int32_t{102});
+    newer.WriteValue(std::int32_t{103});
     std::ofstream(Path("newer.npf"), std::ios::binary)
         .write(newer.Chars(), static_cast<std::streamsize>(newer.Size()));
     outcome = Run("project info " + Quote(Path("newer.npf")));
     EXPECT_EQ(outcome.code, 1);
-    EXPECT_EQ(outcome.out, "version: 102\nsaved: 1970-01-01T12:00:00\nload: -3\n");
+    EXPECT_EQ(outcome.out, "version: 103\nsaved: 1970-01-01T12:00:00\nload: -3\n");
 
     outcome = Run("project info " + Quote(Path("missing.npf")));
     EXPECT_EQ(outcome.code, 1);

@@ -21,21 +21,12 @@
 namespace ardelio::testing {
 namespace {
 
-// Where the saved date lies: after the magic and the header text.
-constexpr std::size_t kDateAt = 4 + 14 + 4 + 15;
-
 void PutString(MemoryStream& out, std::string_view text) {
     WriteString(out, text);
 }
 template <typename T>
 void Put(MemoryStream& out, T value) {
     out.WriteValue(value);
-}
-
-std::vector<std::uint8_t> Saved(TObjectsManager& scene) {
-    MemoryStream bytes;
-    EXPECT_TRUE(SaveProjectToStream(scene, &bytes));
-    return bytes.Data();
 }
 
 // The position of a tag (its length field) in the bytes; npos when absent.
@@ -173,7 +164,7 @@ TEST_F(ProjectFileTest, VersionsAndHeadersThatRefuseTheFileLeaveTheSceneAsItWas)
     const std::vector<Case> cases = {
         {"wall corner not a number", wallNotANumber, true, kProjectDamaged},
         {"element far away", elementFarAway, true, kProjectDamaged},
-        {"version 102", withVersion(102), false, kProjectFromNewerProgram},
+        {"version 103", withVersion(103), false, kProjectFromNewerProgram},
         {"version 7000", withVersion(7000), true, kProjectFromNewerProgram},
         {"another catalogue", otherChecksum, false, kProjectOtherCatalogue},
         {"bad magic", badMagic, true, kProjectBadHeader},
@@ -325,10 +316,9 @@ TEST_F(ProjectFileTest, SaveLoadSaveGivesTheSameBytesApartFromTheDateAndThumbnai
     registry.SetSurfaceTile(scene->Walls()->segments[2].get(), wallTile, &plain, "SCIANA_DECOR");
     // The design's record is what the file keeps.
     TTilingRecord& record = scene->Tiling();
-    record.SetFloorTile("PODLOGA", TSurfaceTiling{floorTile->name, floorTile, 0, 0, colours::White});
-    record.SetBandTile(2, "SCIANA_PLYTKI",
-                       TSurfaceTiling{wallTile->name, wallTile, 90, 2, RgbColour(160, 160, 164)});
-    record.SetBandTile(2, "SCIANA_DECOR", TSurfaceTiling{wallTile->name, wallTile, 0, 0, colours::White});
+    record.SetFloorTile("PODLOGA", SurfaceTiling(floorTile));
+    record.SetBandTile(2, "SCIANA_PLYTKI", SurfaceTiling(wallTile, 90, 2, RgbColour(160, 160, 164)));
+    record.SetBandTile(2, "SCIANA_DECOR", SurfaceTiling(wallTile));
 
     JpegImage first, second;
     ASSERT_TRUE(MakeProjectThumbnail(scene->Plan()->BackBuffer(), first));

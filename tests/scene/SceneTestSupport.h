@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "GlobalClasses/ByteStream.h"
 #include "GlobalClasses/GlobalParameters.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/SampleCatalogue.h"
@@ -19,9 +20,19 @@
 #include "platform/UiHooks.h"
 #include "room/RoomShapes.h"
 #include "scene/ObjectsManager.h"
+#include "scene/ProjectFile.h"
 #include "scene/SceneSetup.h"
 
 namespace ardelio::testing {
+
+// Where a saved project's date lies: after the magic and the header text.
+inline constexpr std::size_t kDateAt = 4 + 14 + 4 + 15;
+
+inline std::vector<std::uint8_t> Saved(TObjectsManager& scene) {
+    MemoryStream bytes;
+    EXPECT_TRUE(SaveProjectToStream(scene, &bytes));
+    return bytes.Data();
+}
 
 // One data root with the sample catalogue for the whole test program.
 class SampleDataEnvironment : public ::testing::Environment {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CliRunner.h"
+#include "GlobalClasses/TempFolder.h"
 #include "MeshTestSupport.h"
 #include "RequireGl.h"
 #include "view3d/DwxWriter.h"
@@ -14,8 +15,8 @@ namespace {
 using testing::RunCli;
 
 TEST(MeshCli, ModelInfoPrintsVersionSizeAndLayers) {
-    const auto dir = std::filesystem::temp_directory_path() / "ardelio-mesh-cli";
-    std::filesystem::create_directories(dir);
+    const testing::TempFolder folder;
+    const auto& dir = folder.Path();
     const std::string path = (dir / "szafka.dwx").string();
 
     TObject3D model;

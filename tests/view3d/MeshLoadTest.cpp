@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "GlobalClasses/TempFolder.h"
 #include "MeshTestSupport.h"
 #include "view3d/DwxWriter.h"
 
@@ -14,10 +15,10 @@ using testing::DwxLayerSpec;
 using testing::Load;
 using testing::UnitQuadLayer;
 
+// One folder for the whole test binary: ctest runs other binaries beside it.
 std::string TempPath(const std::string& name) {
-    const auto dir = std::filesystem::temp_directory_path() / "ardelio-mesh-tests";
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
+    static const testing::TempFolder folder;
+    return folder.File(name);
 }
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {

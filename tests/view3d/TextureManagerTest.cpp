@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 
+#include "GlobalClasses/TempFolder.h"
 #include "MeshTestSupport.h"
 #include "platform/Bitmap.h"
 #include "platform/Jpeg.h"
@@ -51,9 +52,7 @@ TEST(TextureManager, PicturesAreScaledDownToPowersOfTwo) {
 class TextureFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / "ardelio-texture-tests";
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        dir_ = folder_.Path();
         TTextureManager::SetPictureReader([this](const std::string& path, RgbImage& image) {
             ++reads_[std::filesystem::path(path).filename().string()];
             image = Picture(100, 60);
@@ -69,6 +68,7 @@ protected:
         std::ofstream(path) << "picture";
         return path;
     }
+    testing::TempFolder folder_;
     std::filesystem::path dir_;
     std::map<std::string, int> reads_;
 };
@@ -159,8 +159,8 @@ namespace {
 
 TEST(TextureManagerPictures, BmpAndJpegFilesAreReadByTheirExtension) {
     ARDELIO_REQUIRE_GL(gl);
-    const auto dir = std::filesystem::temp_directory_path() / "ardelio-texture-pictures";
-    std::filesystem::create_directories(dir);
+    const testing::TempFolder folder;
+    const auto& dir = folder.Path();
     const Bitmap red(4, 2, RgbColour(255, 0, 0));
     const std::string bmp = (dir / "czerwony.bmp").string();
     const auto bytes = EncodeBmp(red);

@@ -10,8 +10,6 @@
 namespace ardelio {
 namespace {
 
-constexpr int kWidth = 320, kHeight = 240;
-
 std::unique_ptr<TObject3D> Box(int divisions = 3) {
     return MakeBoxObject("szafka", Vector3f{600, 500, 400}, Vector3f{0.5f, 0.5f, 0.5f}, divisions);
 }

@@ -11,14 +11,12 @@
 namespace ardelio {
 namespace {
 
-constexpr int kWidth = 320, kHeight = 240;
-
 Point3 P(double x, double y, double z) {
     return Point3(x, y, z, true);
 }
 
 // Looks along +y from 4 m in front, 1.5 m high.
-void AimAt(TMyOpenGL& view, float x, float y, float z) {
+void AimAlongY(TMyOpenGL& view, float x, float y, float z) {
     view.SetTarget(x, y, z);
     view.parameters->azimuth = 3.14159265358979 / 2 / 0.02;
     view.parameters->distance = 40;
@@ -68,7 +66,7 @@ PickScene MakePickScene(std::unique_ptr<OffscreenGLContext> gl) {
     auto object = FourLayerObject();
     scene.fourth = object.get();
     scene.view->AddObject(std::move(object));
-    AimAt(*scene.view, -200, 250, 250);
+    AimAlongY(*scene.view, -200, 250, 250);
     return scene;
 }
 
@@ -127,7 +125,7 @@ TEST(ViewPick, PickSurfaceAnswersOnlyWallsAndTheFloor) {
     auto box = MakeBoxObject("szafka", Vector3f{400, 400, 400}, Vector3f{1, 0, 0});
     box->position = Vector3f{-400, 0, 0};  // x from −200 to 200
     view.AddObject(std::move(box));
-    AimAt(view, 0, 200, 0);
+    AimAlongY(view, 0, 200, 0);
     TObject3D* object = nullptr;
     TObject3DLayer* layer = nullptr;
     const PlanPoint onFloor = Screen(view, 0, -1500, 0);
@@ -165,7 +163,7 @@ TEST(ViewPick, PickTileFaceAnswersTheCellUnderThePoint) {
         }
     TObject3D* wallObject = wall.get();
     view.AddObject(std::move(wall));
-    AimAt(view, 0, 0, 400);
+    AimAlongY(view, 0, 0, 400);
     for (int row = 0; row < 2; ++row)
         for (int column = 0; column < 3; ++column) {
             const PlanPoint p = Screen(view, -600 + column * 400 + 200, 0, 800 - row * 400 - 200);

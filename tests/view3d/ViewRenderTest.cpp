@@ -9,8 +9,6 @@
 namespace ardelio {
 namespace {
 
-constexpr int kWidth = 320, kHeight = 240;
-
 // A 4×4 checker of orange and blue, 64×64 pixels.
 RgbImage Checker() {
     RgbImage image;
@@ -28,7 +26,7 @@ RgbImage Checker() {
 }
 
 // The camera 3.5 m from the point looked at, 1.6 m high.
-void AimAt(TMyOpenGL& view, float x, float y, float z) {
+void AimLit(TMyOpenGL& view, float x, float y, float z) {
     view.SetTarget(x, y, z);
     view.parameters->distance = 35;
     view.parameters->eye.z = 1.6f;
@@ -56,7 +54,7 @@ TEST(ViewRender, TexturedCubeCastsAShadowAndIsMirroredByTheFloor) {
     cube->layers[0]->parameters.textureManager = view.textureManager.get();
     cube->layers[0]->BoxMapping(300, 300);
     view.AddObject(std::move(cube));
-    AimAt(view, 0, 300, 400);
+    AimLit(view, 0, 300, 400);
     testing::ExpectMatchesReference(view.CaptureBitmap(), "floor_cube_shadow_mirror");
 }
 
@@ -73,7 +71,7 @@ TEST(ViewRender, GlassObjectIsDrawnLastSoTheBoxShowsThroughIt) {
     box->position = Vector3f{-500, 300, 0};
     view.AddObject(std::move(box));
     ASSERT_EQ(view.objects.back().get(), glassObject);
-    AimAt(view, 0, 400, 400);
+    AimLit(view, 0, 400, 400);
     testing::ExpectMatchesReference(view.CaptureBitmap(), "glass_ordered_last");
 }
 
@@ -85,7 +83,7 @@ TEST(ViewRender, SelectedLayerGetsAGreenBox) {
     cube->position = Vector3f{-500, 0, 0};
     cube->layers[0]->parameters.colour = Vector3f{0.3f, 0.3f, 0.8f};
     view.AddObject(std::move(cube));
-    AimAt(view, 0, 250, 250);
+    AimLit(view, 0, 250, 250);
     view.selectedBase = 500;
     view.selectedLayer = 0;
     const Bitmap picture = view.CaptureBitmap();
@@ -145,7 +143,7 @@ Bitmap Render(OffscreenGLContext& gl, const Scene& scene) {
     view.mirrorFloor = scene.mirror;
     view.shadows = scene.shadows;
     view.reflectionFactor = scene.reflection;
-    AimAt(view, 0, 250, 250);
+    AimLit(view, 0, 250, 250);
     return view.CaptureBitmap();
 }
 

@@ -15,6 +15,11 @@
 #include "view3d/MyOpenGL.h"
 #include "view3d/OffscreenContext.h"
 
+namespace ardelio {
+// The offscreen view's size in the view tests.
+inline constexpr int kWidth = 320, kHeight = 240;
+}  // namespace ardelio
+
 namespace ardelio::testing {
 
 // A fresh context for each test, so no state of an earlier test leaks into a picture.
