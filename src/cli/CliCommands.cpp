@@ -57,6 +57,10 @@ const std::vector<Command>& Commands() {
          "page, --order adds the order lines with whole and cut pieces (--waste: the percentage added), --pdf "
          "writes the printable bill",
          RunReport},
+        {"layout", "FILE.npf [--data DIR] [--svg DIR]",
+         "print how every tiled band and the floor is laid: pattern, start point, outline, openings, every whole "
+         "and cut piece and the counts, as tab-separated lines; --svg writes each surface's cutting plan",
+         RunLayout},
         {"design", "SCRIPT.json --out FILE.npf [--data DIR]",
          "build a design from a JSON script through the scene's operations and save it as a project", RunDesign},
         {"project", "info FILE.npf [--data DIR] [--plan-size WxH]",

@@ -27,6 +27,7 @@ int RunRoom(const Args& args);
 int RunWall(const Args& args);
 int RunTiles(const Args& args);
 int RunReport(const Args& args);
+int RunLayout(const Args& args);
 int RunPlan(const Args& args);
 int RunDesign(const Args& args);
 int RunProject(const Args& args);

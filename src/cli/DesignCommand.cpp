@@ -195,6 +195,25 @@ private:
         return tile;
     }
 
+    // "corner", "centre", "balanced" or [x, y] in the surface's millimetres.
+    TTileOrigin Origin(const json& t, const std::string& entry) {
+        if (!t.contains("origin")) return {};
+        const json& origin = t.at("origin");
+        if (origin.is_array()) {
+            if (origin.size() != 2 || !origin[0].is_number() || !origin[1].is_number())
+                Fail(entry, "\"origin\" as a point is [x, y] in millimetres");
+            const double x = origin[0].get<double>(), y = origin[1].get<double>();
+            if (!(std::fabs(x) <= 1e7 && std::fabs(y) <= 1e7)) Fail(entry, "\"origin\" lies beyond the room");
+            return {TTileOrigin::Kind::Point, x, y};
+        }
+        if (!origin.is_string())
+            Fail(entry, "\"origin\" must be \"corner\", \"centre\", \"balanced\" or [x, y]");
+        const auto named = OriginFromText(origin.get<std::string>());
+        if (!named || named->kind == TTileOrigin::Kind::Point)
+            Fail(entry, "\"origin\" must be \"corner\", \"centre\", \"balanced\" or [x, y]");
+        return *named;
+    }
+
     void LayTile(const json& t, const std::string& entry) {
         TileLaying laying;
         laying.tile = FindTile(t, entry);
@@ -205,6 +224,11 @@ private:
         const auto colour = GroutColourNamed(colourName);
         if (!colour) Fail(entry, "no grout colour \"" + colourName + "\"");
         laying.groutColour = *colour;
+        const std::string pattern = Text(t, entry, "pattern", "straight");
+        const auto layout = LayoutNamed(pattern);
+        if (!layout) Fail(entry, "no pattern \"" + pattern + "\"");
+        laying.layout = *layout;
+        laying.origin = Origin(t, entry);
         OperationResult result = controller_.LayTile(laying);
         if (result.kind == OperationResult::Kind::Failed && result.reason == "tiles need OpenGL")
             result.reason += ": " + session_.whyNo3D;

@@ -146,13 +146,24 @@ TCutCount CoverGrid(const std::vector<std::vector<TPoint2>>& faces, const TCellG
     return count;
 }
 
+TCutCount CountLaidTiles(const TTiledSurface& surface) {
+    TLayoutRequest request;
+    if (!LayoutRequestOf(surface, request) ||
+        static_cast<long long>(surface.grid.columns) * surface.grid.rows > TVirtualGridCustom1::kMaxCells)
+        return {0, 0, true};
+    request.wantPieces = false;
+    const TSurfaceLayout laid = LayOutSurface(request);
+    if (!laid.refusal.empty()) return {0, 0, true};
+    return {laid.whole, laid.cut, false};
+}
+
 TCutCounts CountCutTiles(const std::vector<TTiledSurface>& surfaces) {
     TCutCounts counts;
     for (const TTiledSurface& surface : surfaces) {
         switch (surface.kind) {
             case TTiledSurface::Kind::Floor:
             case TTiledSurface::Kind::Band:
-                Add(counts, surface.tile, CoverGrid(surface.faces, surface.grid));
+                Add(counts, surface.tile, CountLaidTiles(surface));
                 break;
             case TTiledSurface::Kind::Reveal:
                 Add(counts, surface.tile, {0, 0, true});

@@ -29,6 +29,10 @@ using TCutCounts = std::unordered_map<const TTile*, TCutCount>;
 // sets offGrid.
 TCutCount CoverGrid(const std::vector<std::vector<TPoint2>>& faces, const TCellGrid& grid);
 
+// Whole and cut tiles of a band's or the floor's pattern, clipped exactly against its faces;
+// offGrid for a surface without a grid or a pattern its tile cannot be laid in.
+TCutCount CountLaidTiles(const TTiledSurface& surface);
+
 // The counts of every tile on the design's tiled surfaces.
 TCutCounts CountCutTiles(const std::vector<TTiledSurface>& surfaces);
 

@@ -11,6 +11,7 @@
 
 #include "platform/Bitmap.h"
 #include "scene/DesignHistory.h"
+#include "tiling/PatternLayout.h"
 
 namespace ardelio {
 
@@ -73,6 +74,9 @@ struct TTileSettings {
     bool groutShown = false;  // the surface has a registered tile
     int groutWidth = 0;       // picture pixels
     Colour groutColour = colours::White;
+    // With groutShown: how the surface's tiles are set out.
+    TileLayout layout = TileLayout::Straight;
+    TTileOrigin origin = {};
 };
 
 // A wall's inner line in room millimetres, and its length.

@@ -820,6 +820,9 @@ OperationResult DesignController::LayTile(const TileLaying& laying) {
         return OperationResult::Refused("rotation must be 0, 90, 180 or 270");
     if (laying.grout < 0 || laying.grout > 6 || laying.grout % 2 != 0)
         return OperationResult::Refused("grout must be 0, 2, 4 or 6");
+    if (const std::string why = PatternRefusal(laying.layout, laying.tile->width, laying.tile->height);
+        !why.empty())
+        return OperationResult::Refused(why);
     if (!scene.sceneBuilt) scene.BuildScene();
     TObject3D* object = nullptr;
     std::string band;
@@ -846,9 +849,10 @@ OperationResult DesignController::LayTile(const TileLaying& laying) {
                                                  flags.turn90, flags.mirrorHorizontally, false);
     if (!texture) return OperationResult::Failed("the tile's picture cannot be had");
     const int wall = laying.surface.kind == SurfaceKind::Floor ? -1 : laying.surface.wall;
-    return LaySurfaceTile(wall, band,
-                          {laying.tile->name, laying.tile, laying.rotation, laying.grout, laying.groutColour},
-                          false);
+    TSurfaceTiling laid = SurfaceTiling(laying.tile, laying.rotation, laying.grout, laying.groutColour);
+    laid.layout = laying.layout;
+    laid.origin = laying.origin;
+    return LaySurfaceTile(wall, band, laid, false);
 }
 
 OperationResult DesignController::LaySurfaceTile(int wall, const std::string& layer,
@@ -981,14 +985,18 @@ OperationResult DesignController::DropTile(TTile* tile, int x, int y, bool singl
     }
     const std::string name = layer->Name();
     if (floor ? !EqualsIgnoringCase(name, kFloorName) : TiledLayerPosition(name) < 0) return nothing;
-    // The surface keeps its rotation and grout.
+    // The surface keeps its rotation, grout and pattern (a pattern the new tile cannot be laid
+    // in gives way to the straight grid).
     const TSurfaceTiling* previous = floor ? record.FloorTile(name) : record.BandTile(wall, name);
-    TSurfaceTiling laid{tile->name, tile};
+    TSurfaceTiling laid = SurfaceTiling(tile);
     if (previous) {
         laid.rotation = previous->rotation;
         laid.groutWidth = previous->groutWidth;
         laid.groutColour = previous->groutColour;
-        laid.layout = previous->layout;
+        if (PatternRefusal(previous->layout, tile->width, tile->height).empty()) {
+            laid.layout = previous->layout;
+            laid.origin = previous->origin;
+        }
     }
     const std::string surface =
         floor ? name : std::string(kWallLayerNames[static_cast<std::size_t>(TiledLayerPosition(name))]);
@@ -1096,6 +1104,8 @@ bool DesignController::TileSettingsOf(const SurfaceRef& surface, TTileSettings& 
         settings.groutShown = true;
         settings.groutWidth = tiling->groutWidth;
         settings.groutColour = tiling->groutColour;
+        settings.layout = tiling->layout;
+        settings.origin = tiling->origin;
     }
     return true;
 }
@@ -1118,12 +1128,38 @@ OperationResult DesignController::ApplyTileSettings(const SurfaceRef& surface,
         after.decorHeight = static_cast<float>(settings.decorBand);
     }
     if (TSurfaceTiling* tiling = GroutedTiling(after, surface)) {
+        if (tiling->tile)
+            if (const std::string why =
+                    PatternRefusal(settings.layout, tiling->tile->width, tiling->tile->height);
+                !why.empty())
+                return OperationResult::Refused(why);
         tiling->groutWidth = settings.groutWidth;
         tiling->groutColour = settings.groutColour;
+        tiling->layout = settings.layout;
+        tiling->origin = settings.origin;
     }
     if (after == before) return OperationResult::Done();
     ApplyTilingState(wall, after);
     return FinishTiling(wall, before, kChangeTiles | kChangeRoom);
+}
+
+OperationResult DesignController::SetTileOrigin(const SurfaceRef& surface, const TTileOrigin& origin) {
+    const bool onWall = surface.kind == SurfaceKind::WallBand;
+    if (onWall ? surface.wall < 0 || surface.wall >= design_.WallCount() : surface.kind != SurfaceKind::Floor)
+        return OperationResult::Refused("a start point is a wall band's or the floor's");
+    if (origin.kind == TTileOrigin::Kind::Point &&
+        !(std::isfinite(origin.x) && std::isfinite(origin.y) && std::fabs(origin.x) <= 1e7 &&
+          std::fabs(origin.y) <= 1e7))
+        return OperationResult::Refused("the start point lies beyond the room");
+    const int wall = onWall ? surface.wall : -1;
+    const TilingState before = TilingStateOf(wall);
+    TilingState after = before;
+    TSurfaceTiling* tiling = GroutedTiling(after, surface);
+    if (!tiling) return OperationResult::Refused("no tile is laid there");
+    tiling->origin = origin;
+    if (after == before) return OperationResult::Done();
+    ApplyTilingState(wall, after);
+    return FinishTiling(wall, before, kChangeTiles);
 }
 
 OperationResult DesignController::SetReflectionFactor(float factor) {

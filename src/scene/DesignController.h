@@ -68,6 +68,8 @@ struct TileLaying {
     int rotation = 0;  // 0, 90, 180, 270
     int grout = 0;     // 0, 2, 4, 6
     Colour groutColour = colours::White;
+    TileLayout layout = TileLayout::Straight;
+    TTileOrigin origin = {};
 };
 
 // One cell of a wall band's grid.
@@ -165,6 +167,8 @@ public:
     // The tile settings dialog's values for a wall band or the floor, and applying them.
     bool TileSettingsOf(const SurfaceRef& surface, TTileSettings& settings);
     OperationResult ApplyTileSettings(const SurfaceRef& surface, const TTileSettings& settings);
+    // The start point of a tiled band's or the floor's pattern (dragged in the 3D view).
+    OperationResult SetTileOrigin(const SurfaceRef& surface, const TTileOrigin& origin);
     // The floor mirror's factor, 0 to 1.
     OperationResult SetReflectionFactor(float factor);
     // One step of the factor in single precision: up takes 0.02 off (never below 0.84), down

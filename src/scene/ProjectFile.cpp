@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <tuple>
 
 #include "GlobalClasses/Encoding.h"
 #include "catalogue/CatalogueText.h"
@@ -34,6 +35,7 @@ constexpr std::string_view kTilesSection = "TILES_SECTION";
 constexpr std::string_view kFloorTiles = "TILESONTHEFLOOR";
 constexpr std::string_view kWallTiles = "TILESONTHEWALLS";
 constexpr std::string_view kSingleTiles = "INSERTTILESONTHEWALLS";
+constexpr std::string_view kTileLayouts = "TILE_LAYOUTS";
 
 // The smallest number of bytes each kind of entry takes: counts above what remains / this are
 // damaged and nothing is made for them.
@@ -42,6 +44,7 @@ constexpr std::uint64_t kFloorTileMin = 4 + 4 + 3 * 4;
 constexpr std::uint64_t kWallTilesMin = 4 + 4;
 constexpr std::uint64_t kBandMin = 4 + 1;
 constexpr std::uint64_t kSingleTileMin = 4 + 4 + 4 + 4 + 4;
+constexpr std::uint64_t kLayoutMin = 4 + 4 + 4 + 4;
 // No room reaches this far (10 km) from its origin: a coordinate or size beyond it, or one that is
 // not a number, marks a damaged file. The 3D and plan engines get only values they can take.
 constexpr double kMaxCoordinate = 1e7;
@@ -158,6 +161,39 @@ bool WriteTilesSection(TObjectsManager& scene, ByteStream& stream) {
     ok = singleCount.Write(count) && ok;
     if (section.Size() > 0) ok = section.Write(section.Size()) && ok;
     return ok;
+}
+
+bool LaidInPattern(const TSurfaceTiling& tiling) {
+    return tiling.layout != TileLayout::Straight || tiling.origin != TTileOrigin{};
+}
+
+// Every surface laid other than as the straight grid from its corner: (wall or -1, layer, tiling).
+std::vector<std::tuple<int, std::string, const TSurfaceTiling*>> PatternedSurfaces(TObjectsManager& scene) {
+    std::vector<std::tuple<int, std::string, const TSurfaceTiling*>> surfaces;
+    const TTilingRecord& record = scene.Tiling();
+    for (const TFloorTiling& floor : record.Floor())
+        if (LaidInPattern(floor.tiling)) surfaces.emplace_back(-1, floor.layer, &floor.tiling);
+    const int walls = scene.HasWalls() ? std::min(scene.Walls()->Count(), record.WallCount()) : 0;
+    for (int i = 0; i < walls; ++i)
+        for (std::size_t band = 0; band < kWallLayerNames.size(); ++band)
+            if (const auto& entry = record.Wall(i).bands[band]; entry && LaidInPattern(*entry))
+                surfaces.emplace_back(i, std::string(kWallLayerNames[band]), &*entry);
+    return surfaces;
+}
+
+// Patterns and start points, after the tiles: wall (-1 the floor), layer, pattern name, start.
+bool WriteLayoutsSection(ByteStream& stream,
+                         const std::vector<std::tuple<int, std::string, const TSurfaceTiling*>>& surfaces) {
+    WriteString(stream, kTileLayouts);
+    Patch section(stream);
+    bool ok = stream.WriteValue(static_cast<std::int32_t>(surfaces.size()));
+    for (const auto& [wall, layer, tiling] : surfaces) {
+        ok = stream.WriteValue(static_cast<std::int32_t>(wall)) && ok;
+        WriteText(stream, layer);
+        WriteString(stream, LayoutName(tiling->layout));
+        WriteString(stream, OriginText(tiling->origin));
+    }
+    return section.Write(section.Size()) && ok;
 }
 
 bool WriteThumbnail(ByteStream& stream, const JpegImage& thumbnail) {
@@ -344,7 +380,45 @@ struct ProjectData {
     std::optional<float> reflection;
     bool hasTiles = false;                // a tiles section read with the tile catalogue loaded
     TLoadedTileTextureListManager tiles;  // every entry of the tiles section
+    struct Layout {
+        int wall = -1;
+        std::string layer;
+        TileLayout layout = TileLayout::Straight;
+        TTileOrigin origin;
+    };
+    std::vector<Layout> layouts;
 };
+
+void ReadLayouts(ByteStream& stream, std::vector<ProjectData::Layout>& layouts) {
+    std::int32_t count = 0;
+    if (!ReadCount(stream, kLayoutMin, count)) return;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int32_t wall = 0;
+        std::string layer, pattern, origin;
+        if (!stream.ReadValue(wall) || !ReadText(stream, layer) || !ReadString(stream, pattern) ||
+            !ReadString(stream, origin))
+            return;
+        const auto layout = LayoutNamed(pattern);
+        const auto start = OriginFromText(origin);
+        if (layout && start) layouts.push_back({wall, layer, *layout, *start});
+    }
+}
+
+// The patterns onto the record's surfaces that have a tile.
+void ApplyLayouts(TTilingRecord& record, const std::vector<ProjectData::Layout>& layouts) {
+    for (const ProjectData::Layout& entry : layouts) {
+        const TSurfaceTiling* held =
+            entry.wall < 0 ? record.FloorTile(entry.layer) : record.BandTile(entry.wall, entry.layer);
+        if (!held) continue;
+        TSurfaceTiling tiling = *held;
+        tiling.layout = entry.layout;
+        tiling.origin = entry.origin;
+        if (entry.wall < 0)
+            record.SetFloorTile(entry.layer, tiling);
+        else
+            record.SetBandTile(entry.wall, entry.layer, tiling);
+    }
+}
 
 // Steps that can refuse the file; 0 when it may be loaded.
 int ReadRequired(TObjectsManager& scene, ByteStream& stream, ProjectData& data) {
@@ -401,6 +475,16 @@ void ReadOptional(ByteStream& stream, ProjectData& data, bool tilesLoaded) {
         } else {
             ReadTileEntries(stream, data.tiles);
         }
+    }
+    if (data.header.version >= kProjectLayoutsVersion && ReadOptionalTag(stream, kTileLayouts)) {
+        std::int32_t size = 0;
+        if (!stream.ReadValue(size)) return;
+        const auto end = SectionEnd(stream, size);
+        if (!end) return;
+        MemoryStream section;
+        section.Data().resize(static_cast<std::size_t>(size));
+        if (!stream.ReadExact(section.Data().data(), section.Data().size())) return;
+        ReadLayouts(section, data.layouts);
     }
 }
 
@@ -476,8 +560,9 @@ bool SaveProjectToStream(TObjectsManager& scene, ByteStream* stream) {
     ByteStream& out = *stream;
     WriteString(out, kProjectMagic);
     WriteString(out, kProjectHeaderText);
+    const auto patterned = PatternedSurfaces(scene);
     bool ok = out.WriteValue(DaysSince1899(std::time(nullptr)));
-    ok = out.WriteValue(kProjectVersion) && ok;
+    ok = out.WriteValue(patterned.empty() ? kProjectVersion : kProjectLayoutsVersion) && ok;
     const TElemBase* catalogue = scene.ElementsDatabase();
     ok = out.WriteValue(static_cast<std::uint32_t>(catalogue ? catalogue->DatabaseChecksum() : 0)) && ok;
     ok = out.WriteValue(scene.planScale) && out.WriteValue(scene.planOffsetX) &&
@@ -506,6 +591,7 @@ bool SaveProjectToStream(TObjectsManager& scene, ByteStream* stream) {
     ok = out.WriteValue(scene.ReflectionFactor()) && ok;
 
     ok = WriteTilesSection(scene, out) && ok;
+    if (!patterned.empty()) ok = WriteLayoutsSection(out, patterned) && ok;
     if (scene.thumbnail && !scene.thumbnail->IsEmpty()) ok = WriteThumbnail(out, *scene.thumbnail) && ok;
     return ok;
 }
@@ -556,6 +642,7 @@ int LoadProjectFromStream(TObjectsManager& scene, ByteStream* stream, bool keepE
     if (data.reflection && std::isfinite(*data.reflection))
         scene.SetReflectionFactor(std::clamp(*data.reflection, 0.0f, 1.0f));
     scene.Tiling() = RecordOf(data.tiles, scene.Walls()->Count());
+    ApplyLayouts(scene.Tiling(), data.layouts);
     scene.Tiling().Resolve(scene.TileCatalogue());
     if (data.hasTiles)
         scene.loadedTiles = std::make_unique<TLoadedTileTextureListManager>(std::move(data.tiles));
@@ -699,14 +786,15 @@ TDaneTeksturyObiektu* FindLoadedTile(TObjectsManager& scene, int kind, int index
     TTileObject3DLayerManager& registry = scene.TileRegistry();
     registry.SetSurfaceTile(key, tile, &variant, name);
     // The record holds what is laid, with the span the texture shows.
-    TSurfaceTiling laid{
-        tile->name,           tile,          item->rotation, item->groutWidth, variant.borderColour,
-        TileLayout::Straight, variant.width, variant.height};
+    TSurfaceTiling laid = SurfaceTiling(tile, item->rotation, item->groutWidth, variant.borderColour);
+    laid.spanWidth = variant.width;
+    laid.spanHeight = variant.height;
     const TSurfaceTiling* held =
         kind == 2 ? scene.Tiling().BandTile(index, name) : scene.Tiling().FloorTile(name);
     if (held && held->tile == tile) {
         laid.tileName = held->tileName;
         laid.layout = held->layout;
+        laid.origin = held->origin;
     }
     if (kind == 2)
         scene.Tiling().SetBandTile(index, name, laid);

@@ -22,8 +22,12 @@ namespace ardelio {
 inline constexpr std::string_view kProjectMagic = "VORLANEPROJECT";
 inline constexpr std::string_view kProjectHeaderText = "(c)QOR SOFTWARE";
 inline constexpr std::int32_t kProjectVersion = 101;
+// A design that lays a surface in a pattern other than the straight grid, or from another start,
+// is written as this version: a program that knows no patterns refuses it as a newer program's
+// file rather than showing a straight grid.
+inline constexpr std::int32_t kProjectLayoutsVersion = 102;
 // Files of this version or later come from a newer program.
-inline constexpr std::int32_t kProjectNewerVersion = 102;
+inline constexpr std::int32_t kProjectNewerVersion = 103;
 // The thumbnail's end: these 9 bytes, then the int32 position of its JPEG stream.
 inline constexpr std::string_view kThumbnailTag = "THUMBNAIL";
 inline constexpr int kThumbnailTrailerSize = 13;

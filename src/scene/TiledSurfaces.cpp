@@ -109,6 +109,20 @@ TCellGrid FloorGrid(const LayerBox& box, int w, int h) {
     return grid;
 }
 
+// The pattern of a band or floor; a pattern other than the grid counts a tile sold by the piece by
+// the tiles it lays.
+void SetLayout(TTiledSurface& surface, const TSurfaceTiling& tiling) {
+    surface.layout = tiling.layout;
+    surface.origin = tiling.origin;
+    surface.rotation = tiling.rotation;
+    if (surface.kind != TTiledSurface::Kind::Band || tiling.layout == TileLayout::Straight) return;
+    TLayoutRequest request;
+    if (!LayoutRequestOf(surface, request)) return;
+    request.wantPieces = false;
+    const TSurfaceLayout laid = LayOutSurface(request);
+    if (laid.refusal.empty()) surface.gridCells = laid.whole + laid.cut;
+}
+
 // A wall layer with its area; a band's with its faces on the grid of its creator (none: no cells).
 TTiledSurface WallLayerSurface(const TWallSegment& segment, std::string_view band,
                                const TObject3DLayer& layer, const TVirtualGridCreator* grid) {
@@ -161,6 +175,7 @@ void AddFloor(TObjectsManager& scene, std::vector<TTiledSurface>& out) {
                           ? std::pair{entry.tiling.spanWidth, entry.tiling.spanHeight}
                           : FloorSpan(*tile, entry.tiling.rotation);
         surface.grid = FloorGrid(box, w > 0 ? w : tile->width, h > 0 ? h : tile->height);
+        SetLayout(surface, entry.tiling);
         out.push_back(std::move(surface));
     }
 }
@@ -242,11 +257,38 @@ void AddBands(TObjectsManager& scene, TWallSegment& segment, int wall, const TWa
             segment, name, *layer, name == kBandReveals ? nullptr : GridOf(segment, name, &*entry).get());
         surface.tile = entry->tile;
         surface.wall = wall;
+        SetLayout(surface, *entry);
         out.push_back(std::move(surface));
     }
 }
 
 }  // namespace
+
+bool LayoutRequestOf(const TTiledSurface& surface, TLayoutRequest& request) {
+    const TCellGrid& grid = surface.grid;
+    const bool band = surface.kind == TTiledSurface::Kind::Band;
+    if (!(band || surface.kind == TTiledSurface::Kind::Floor) ||
+        !(grid.cellWidth >= 1 && grid.cellHeight >= 1) || grid.columns <= 0 || grid.rows <= 0)
+        return false;
+    request = {};
+    request.faces = surface.faces;
+    // The floor's faces lie mirrored, as the 3D view has them: back into room millimetres, where
+    // the grid's first tile ends at the corner it started from.
+    for (TPolygon2& face : request.faces)
+        for (TPoint2& p : face) {
+            if (band)
+                p.y -= grid.originY;
+            else
+                p.x = -p.x;
+        }
+    request.tileWidth = grid.cellWidth;
+    request.tileHeight = grid.cellHeight;
+    request.layout = surface.layout;
+    request.origin = surface.origin;
+    request.corner = band ? TPoint2{grid.originX, 0} : TPoint2{-grid.originX - grid.cellWidth, grid.originY};
+    request.keepBottomRow = band;
+    return true;
+}
 
 std::vector<std::vector<TPoint2>> FloorFaces(const TObject3DLayer& layer) {
     return FacesOf(layer, [](const Point3& v) { return TPoint2{v.x, v.y}; });

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tiling/PatternLayout.h"
+
 namespace ardelio {
 
 class TObject3D;
@@ -14,11 +16,6 @@ class TTile;
 class TTileLayer3DList;
 class TTileObject3DLayerManager;
 class TWalls;
-
-struct TPoint2 {
-    double x = 0;
-    double y = 0;
-};
 
 // A grid of cells of one size from an origin, in the coordinates of the faces it covers.
 struct TCellGrid {
@@ -49,7 +46,16 @@ struct TTiledSurface {
     // Single: the tile's own size in millimetres.
     int tileWidth = 0;
     int tileHeight = 0;
+    // Band and Floor: how the tiles are set out on the grid's cell size, and the tile's turn.
+    TileLayout layout = TileLayout::Straight;
+    TTileOrigin origin;
+    int rotation = 0;
 };
+
+// What the pattern of a band or floor surface is laid from: its faces in the surface's own
+// millimetres (a band's y up from its bottom, its corner at the wall's start), the grid's cell as
+// the tile's span, its pattern and start. False for a surface without a grid.
+bool LayoutRequestOf(const TTiledSurface& surface, TLayoutRequest& request);
 
 // The tiled surfaces in the order the bill lists them: the floor's layers; then wall by wall its
 // single tiles (band by band, in the order laid) and its tiled layers (tiled, decor, painted band,

@@ -17,6 +17,16 @@ int NormalisedRotation(int rotation) {
     return ((rotation % 360 + 360) % 360) / 90 * 90;
 }
 
+TSurfaceTiling SurfaceTiling(TTile* tile, int rotation, int groutWidth, Colour groutColour) {
+    TSurfaceTiling tiling;
+    tiling.tileName = tile ? tile->name : std::string();
+    tiling.tile = tile;
+    tiling.rotation = rotation;
+    tiling.groutWidth = groutWidth;
+    tiling.groutColour = groutColour;
+    return tiling;
+}
+
 int NormalisedGrout(int grout) {
     return std::clamp(grout, 0, 64);
 }

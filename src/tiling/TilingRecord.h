@@ -11,16 +11,12 @@
 #include <vector>
 
 #include "platform/Bitmap.h"
+#include "tiling/PatternLayout.h"
 
 namespace ardelio {
 
 class TTile;
 class TTilesDBLoader;
-
-// How the tiles of a surface are set out.
-enum class TileLayout {
-    Straight,  // a grid of the tile's size from the surface's corner
-};
 
 // One tiled surface: a floor layer or a wall band (reveals included).
 struct TSurfaceTiling {
@@ -30,11 +26,16 @@ struct TSurfaceTiling {
     int groutWidth = 0;     // picture pixels
     Colour groutColour = colours::White;
     TileLayout layout = TileLayout::Straight;
+    TTileOrigin origin = {};
     // The tile's span on the surface in millimetres once a texture showed it (0: not known).
     int spanWidth = 0;
     int spanHeight = 0;
     bool operator==(const TSurfaceTiling&) const = default;
 };
+
+// The tile (under its catalogue name) in that turn and grout, on the straight grid from the corner.
+TSurfaceTiling SurfaceTiling(TTile* tile, int rotation = 0, int groutWidth = 0,
+                             Colour groutColour = colours::White);
 
 // A single tile on one cell of a band's grid.
 struct TSingleTilePlace {
