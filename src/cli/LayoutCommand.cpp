@@ -43,7 +43,7 @@ int RunLayout(const Args& args) {
     if (file.empty()) return LayoutUsageError("missing FILE.npf");
 
     std::string error;
-    auto session = OpenSceneSession(kPlanWidth, kPlanHeight, 0, 0, error);
+    auto session = OpenSceneSession(kPlanWidth, kPlanHeight, 64, 64, error);
     if (!session) {
         std::cerr << "ardelio-cli layout: " << error << '\n';
         return 1;
@@ -54,6 +54,8 @@ int RunLayout(const Args& args) {
         std::cerr << "ardelio-cli layout: cannot load " << file << " (code " << code << ")\n";
         return 1;
     }
+    // Laid on the walls and floor as the 3D view builds them, as the bill counts them.
+    scene.BuildScene();
     const std::vector<TSurfacePlan> plans = SurfacePlans(scene);
     for (const TSurfacePlan& plan : plans)
         std::cout << LayoutLines(plan);

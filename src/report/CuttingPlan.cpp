@@ -135,8 +135,10 @@ std::string CuttingPlanSvg(const TSurfacePlan& plan) {
             x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
         }
     const double tileSide = plan.tile ? std::max(1, std::min(plan.tile->width, plan.tile->height)) : 100;
-    const double font = std::clamp(tileSide / 5, 8.0, 60.0);
-    const double margin = std::max(font * 4, 0.05 * std::max(x1 - x0, y1 - y0));
+    // Labels as large as a tile allows, the title readable on the whole drawing.
+    const double extent = std::max(x1 - x0, y1 - y0);
+    const double font = std::clamp(std::max(tileSide / 5, extent / 70), 8.0, 80.0);
+    const double margin = std::max(font * 4, 0.05 * extent);
     const double left = x0 - margin, top = y1 + margin + font * 2;  // the title above
     const double width = x1 - x0 + 2 * margin, height = y1 - y0 + 2 * margin + font * 2;
     // Surface y runs up, the drawing's down.
@@ -155,9 +157,9 @@ std::string CuttingPlanSvg(const TSurfacePlan& plan) {
         << "\" font-family=\"DejaVu Sans, sans-serif\">\n";
     svg << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     const std::string tileName = plan.tile ? plan.tile->name : std::string();
-    svg << "<text x=\"" << Mm(font) << "\" y=\"" << Mm(font * 1.5) << "\" font-size=\"" << Mm(font) << "\">"
-        << Escaped(plan.name) << " — " << LayoutName(plan.layout) << " — " << Escaped(tileName) << " — whole "
-        << laid.whole << ", cut " << laid.cut << "</text>\n";
+    svg << "<text x=\"" << Mm(font) << "\" y=\"" << Mm(font * 1.5) << "\" font-size=\"" << Mm(font)
+        << "\" font-weight=\"bold\">" << Escaped(plan.name) << " — " << LayoutName(plan.layout) << " — "
+        << Escaped(tileName) << " — whole " << laid.whole << ", cut " << laid.cut << "</text>\n";
     if (!laid.refusal.empty()) {
         svg << "<text x=\"" << Mm(font) << "\" y=\"" << Mm(font * 3) << "\" font-size=\"" << Mm(font) << "\">"
             << Escaped(laid.refusal) << "</text>\n</svg>\n";
@@ -175,13 +177,27 @@ std::string CuttingPlanSvg(const TSurfacePlan& plan) {
     for (const TPolygon2& hole : laid.holes)
         svg << "<polygon points=\"" << polygon(hole) << "\" fill=\"#dde6f0\" stroke=\"black\" stroke-width=\""
             << Mm(thin * 3) << "\"/>\n";
-    svg << "</g>\n<g font-size=\"" << Mm(font * 0.8) << "\" text-anchor=\"middle\" fill=\"#6b2a05\">\n";
+    svg << "</g>\n<g text-anchor=\"middle\" fill=\"#6b2a05\">\n";
     for (const TLayoutPiece& piece : laid.pieces) {
         if (piece.whole) continue;
         const auto [w, h] = PieceSize(piece);
+        const std::string label = std::to_string(w) + "×" + std::to_string(h);
+        // Along the piece's longer side, smaller where it would not fit, left out where unreadable.
+        double px0 = 1e300, px1 = -1e300, py0 = 1e300, py1 = -1e300;
+        for (const TPoint2& p : piece.outline)
+            px0 = std::min(px0, p.x), px1 = std::max(px1, p.x), py0 = std::min(py0, p.y),
+            py1 = std::max(py1, p.y);
+        const bool upright = py1 - py0 > px1 - px0;
+        const double along = 0.85 * std::max(px1 - px0, py1 - py0),
+                     across = 0.8 * std::min(px1 - px0, py1 - py0);
+        const double size =
+            std::min({font * 0.8, along / (0.62 * static_cast<double>(label.size() - 1)), across});
+        if (size < font * 0.2) continue;
         const TPoint2 at = Centre(piece.outline);
-        svg << "<text x=\"" << Mm(at.x - left) << "\" y=\"" << Mm(top - at.y + font * 0.3) << "\">" << w
-            << "×" << h << "</text>\n";
+        const std::string x = Mm(at.x - left), y = Mm(top - at.y);
+        svg << "<text x=\"" << x << "\" y=\"" << y << "\" dy=\"0.35em\" font-size=\"" << Mm(size) << '"';
+        if (upright) svg << " transform=\"rotate(-90 " << x << ' ' << y << ")\"";
+        svg << '>' << label << "</text>\n";
     }
     svg << "</g>\n";
     // The start point: a cross in a ring.

@@ -372,4 +372,85 @@ TEST_F(OrderCommand, WrongOrderArgumentsAndTheHtmlOrderTable) {
     EXPECT_TRUE(b.starts_with(a.substr(0, a.size() - closing.size())));
 }
 
+// ardelio-cli layout on a design laid in patterns: every surface's lines, the bill's whole and cut
+// pieces are the layout's counts, and the cutting plans are written.
+TEST_F(ReportCommand, LayoutPrintsEverySurfaceAndTheBillCountsItsPieces) {
+    EXPECT_EQ(Run({"layout"}).exitCode, 2);
+    EXPECT_EQ(Run({"layout", "a.npf", "--svg"}).exitCode, 2);
+    EXPECT_EQ(Run({"layout", (folder / "missing.npf").string()}).exitCode, 1);
+
+    const fs::path script = folder / "patterns.json";
+    std::ofstream(script) << R"({
+      "room": {"shape": 0, "dims": [300, 250, 0, 0, 0]},
+      "elements": [{"id": 172, "wall": 0, "at": 600}],
+      "tiles": [
+        {"surface": "floor", "tile": "Legno Rustico Dąb 150x600", "pattern": "herringbone", "origin": "balanced"},
+        {"surface": "wall", "wall": 0, "band": "SCIANA_PLYTKI", "tile": "Bianco Classic Biała 300x600",
+         "pattern": "offset-1/2", "origin": [100, 0]},
+        {"surface": "wall", "wall": 1, "band": "SCIANA_PLYTKI", "tile": "Bianco Classic Biała 300x600",
+         "pattern": "diagonal", "origin": "centre"}
+      ]
+    })";
+    const fs::path project = folder / "patterns.npf";
+    const CliOutcome made = Run({"design", script.string(), "--out", project.string()});
+    if (made.exitCode != 0 && made.err.find("OpenGL") != std::string::npos) GTEST_SKIP() << made.err;
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const fs::path svg = folder / "plans";
+    const CliOutcome layout = Run({"layout", project.string(), "--svg", svg.string()});
+    ASSERT_EQ(layout.exitCode, 0) << layout.err;
+
+    std::map<std::string, std::pair<int, int>> counts;  // surface → whole, cut
+    std::map<std::string, std::string> patterns;
+    std::string surface;
+    int pieces = 0, holes = 0;
+    for (const std::string& line : Split(layout.out, '\n')) {
+        if (line.empty()) continue;
+        const std::vector<std::string> cells = Split(line, '\t');
+        if (cells[0] == "surface") {
+            ASSERT_EQ(cells.size(), 9u) << line;
+            surface = cells[1];
+            patterns[surface] = cells[2];
+        } else if (cells[0] == "count") {
+            counts[surface] = {std::stoi(cells[1]), std::stoi(cells[2])};
+        } else if (cells[0] == "piece") {
+            EXPECT_TRUE(cells[1] == "whole" || cells[1] == "cut") << line;
+            ++pieces;
+        } else if (cells[0] == "hole") {
+            ++holes;
+        } else {
+            EXPECT_EQ(cells[0], "outline") << line;
+        }
+    }
+    EXPECT_EQ(patterns["floor"], "herringbone");
+    EXPECT_EQ(patterns["wall 0 SCIANA_PLYTKI"], "offset-1/2");
+    EXPECT_EQ(patterns["wall 1 SCIANA_PLYTKI"], "diagonal");
+    EXPECT_EQ(patterns["wall 2 SCIANA_PLYTKI"], "");
+    EXPECT_GT(pieces, 100);
+    EXPECT_TRUE(layout.out.find("surface\twall 0 SCIANA_PLYTKI\toffset-1/2\t600\t300\t0\t0\t100\t0\n") !=
+                std::string::npos)
+        << layout.out.substr(0, 400);
+    for (const auto& [name, count] : counts) {
+        EXPECT_GT(count.first + count.second, 0) << name;
+        EXPECT_TRUE(fs::exists(
+            svg / ((name == "floor" ? std::string("floor") : "wall-" + name.substr(5, 1) + "-SCIANA_PLYTKI") +
+                   ".svg")))
+            << name;
+    }
+    EXPECT_TRUE(ReadWhole(svg / "floor.svg").starts_with("<?xml"));
+
+    // The order's whole and cut pieces per tile are the surfaces' sums.
+    const CliOutcome bill = Run({"report", project.string(), "--order"});
+    ASSERT_EQ(bill.exitCode, 0) << bill.err;
+    std::map<std::string, std::pair<int, int>> ordered;
+    for (const std::string& line : Split(bill.out, '\n')) {
+        const std::vector<std::string> cells = Split(line, '\t');
+        if (cells.size() >= 9 && cells[0] == "order" && cells.size() >= 9)
+            ordered[cells[2]] = {std::stoi(cells[7]), std::stoi(cells[8])};
+    }
+    const auto wall0 = counts["wall 0 SCIANA_PLYTKI"], wall1 = counts["wall 1 SCIANA_PLYTKI"];
+    EXPECT_EQ(ordered["Legno Rustico Dąb 150x600"], counts["floor"]);
+    EXPECT_EQ(ordered["Bianco Classic Biała 300x600"],
+              std::make_pair(wall0.first + wall1.first, wall0.second + wall1.second));
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "GlobalClasses/ByteStream.h"
@@ -13,6 +14,7 @@
 #include "RequireGl.h"
 #include "SceneTestSupport.h"
 #include "catalogue/TilesDBLoader.h"
+#include "report/CutTiles.h"
 #include "report/Report.h"
 #include "scene/DesignController.h"
 #include "scene/ProjectFile.h"
@@ -484,6 +486,92 @@ TEST_F(DesignTest, ABuildMakesAgainOnlyTheWallsThatChanged) {
 
 // Random sequences of operations: undoing all of them gives the starting project byte for byte
 // (but the date), redoing all of them gives the end.
+// A pattern and its start point are the surface's, like its grout: laid, changed, undone, saved
+// (as the version that knows patterns) and read back, with the same whole and cut tiles.
+TEST_F(DesignTest, APatternAndItsStartAreLaidUndoneSavedAndReadBack) {
+    DesignController controller(*design);
+    std::string whyNot;
+    if (!UseOffscreenView(design->Scene(), 320, 240, &whyNot))
+        ARDELIO_SKIP_WITHOUT_GL() << "tiles need offscreen OpenGL: " << whyNot;
+    ASSERT_TRUE(TTilesDBLoader::Instance().Manager() || TTilesDBLoader::Instance().LoadTiles());
+    TTile* plank = TTilesDBLoader::Instance().FindTile("Legno Rustico Dąb 150x600", "", "");
+    TTile* wallTile = TTilesDBLoader::Instance().FindTile("Bianco Classic Biała 250x400", "", "");
+    ASSERT_NE(plank, nullptr);
+    ASSERT_NE(wallTile, nullptr);
+    controller.Build3D(true);
+    const SurfaceRef floor{SurfaceKind::Floor, -1, -1, "PODLOGA"};
+    const SurfaceRef band{SurfaceKind::WallBand, -1, 1, "SCIANA_PLYTKI"};
+    const auto counts = [&] {
+        std::vector<std::pair<int, int>> out;
+        for (const TTiledSurface& surface : TiledSurfacesOf(design->Scene())) {
+            const TCutCount count = CountLaidTiles(surface);
+            out.emplace_back(count.whole, count.cut);
+        }
+        return out;
+    };
+
+    TileLaying laying{
+        floor, plank, 0, 2, colours::White, TileLayout::Herringbone, {TTileOrigin::Kind::Balanced}};
+    ASSERT_TRUE(controller.LayTile(laying).Succeeded());
+    laying = {band, wallTile, 0, 2, colours::White, TileLayout::Herringbone, {}};
+    const OperationResult refused = controller.LayTile(laying);
+    EXPECT_EQ(refused.kind, OperationResult::Kind::Refused);
+    EXPECT_NE(refused.reason.find("herringbone"), std::string::npos) << refused.reason;
+    laying.layout = TileLayout::Straight;
+    ASSERT_TRUE(controller.LayTile(laying).Succeeded());
+
+    // The settings dialog's values: the band goes into running bond; herringbone it cannot take.
+    TTileSettings settings;
+    ASSERT_TRUE(controller.TileSettingsOf(band, settings));
+    EXPECT_EQ(settings.layout, TileLayout::Straight);
+    settings.layout = TileLayout::Herringbone;
+    EXPECT_EQ(controller.ApplyTileSettings(band, settings).kind, OperationResult::Kind::Refused);
+    settings.layout = TileLayout::Offset2;
+    settings.origin = {TTileOrigin::Kind::Centre};
+    ASSERT_TRUE(controller.ApplyTileSettings(band, settings).Succeeded());
+    ASSERT_TRUE(controller.TileSettingsOf(band, settings));
+    EXPECT_EQ(settings.layout, TileLayout::Offset2);
+    EXPECT_EQ(settings.origin.kind, TTileOrigin::Kind::Centre);
+
+    // A dragged start point is one step.
+    const TTilingRecord before = design->Scene().Tiling();
+    const auto countsBefore = counts();
+    ASSERT_TRUE(controller.SetTileOrigin(floor, {TTileOrigin::Kind::Point, 1234, 567}).Succeeded());
+    EXPECT_EQ(design->Scene().Tiling().FloorTile("PODLOGA")->origin,
+              (TTileOrigin{TTileOrigin::Kind::Point, 1234, 567}));
+    EXPECT_NE(counts(), countsBefore);
+    ASSERT_TRUE(controller.Undo().Succeeded());
+    EXPECT_EQ(design->Scene().Tiling(), before);
+    EXPECT_EQ(counts(), countsBefore);
+    ASSERT_TRUE(controller.Redo().Succeeded());
+    EXPECT_EQ(controller.SetTileOrigin(band, {TTileOrigin::Kind::Point, NAN, 0}).kind,
+              OperationResult::Kind::Refused);
+    const auto laidCounts = counts();
+
+    MemoryStream bytes;
+    ASSERT_TRUE(SaveProjectToStream(design->Scene(), &bytes));
+    std::int32_t version = 0;
+    std::memcpy(&version, bytes.Data().data() + kDateAt + 8, 4);
+    EXPECT_EQ(version, kProjectLayoutsVersion);
+    TListaBaz list;
+    auto reopened = MakeDesign(list);
+    ASSERT_TRUE(UseOffscreenView(reopened->Scene(), 320, 240, &whyNot));
+    bytes.Seek(0);
+    ASSERT_GE(LoadProjectFromStream(reopened->Scene(), &bytes), 0);
+    EXPECT_EQ(reopened->Scene().Tiling().FloorTile("PODLOGA")->layout, TileLayout::Herringbone);
+    EXPECT_EQ(reopened->Scene().Tiling().BandTile(1, "SCIANA_PLYTKI")->layout, TileLayout::Offset2);
+    std::vector<std::pair<int, int>> again;
+    for (const TTiledSurface& surface : TiledSurfacesOf(reopened->Scene())) {
+        const TCutCount count = CountLaidTiles(surface);
+        again.emplace_back(count.whole, count.cut);
+    }
+    EXPECT_EQ(again, laidCounts);
+    // Saved again unchanged.
+    MemoryStream resaved;
+    ASSERT_TRUE(SaveProjectToStream(reopened->Scene(), &resaved));
+    EXPECT_EQ(FirstDifference(WithoutDate(resaved.Data()), WithoutDate(bytes.Data())), "none");
+}
+
 TEST_F(DesignTest, UndoingARandomSequenceGivesBackTheStartAndRedoingItTheEnd) {
     std::string whyNot;
     const bool drawing = UseOffscreenView(design->Scene(), 320, 240, &whyNot);
