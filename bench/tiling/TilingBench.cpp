@@ -1,5 +1,6 @@
 // Speed of tiling: laying 500 single tiles on one wall and laying them again after its bands
-// change (the wall rebuilt with them), and laying a tile over a floor of 100 m². Prints the
+// change (the wall rebuilt with them), laying a tile over a floor of 100 m², and setting out a
+// 60 m² floor in herringbone with every cut exact. Prints the
 // figures against their goals and against the same work without tiles.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,7 @@
 #include "scene/ObjectsManager.h"
 #include "scene/SceneSetup.h"
 #include "scene/TilingController.h"
+#include "tiling/PatternLayout.h"
 
 namespace {
 
@@ -175,6 +177,34 @@ void BM_SetFloorTextureOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_SetFloorTextureOnly)->Unit(benchmark::kMicrosecond);
 
+// Every tile of a 60 m² floor (8 × 7.5 m with a 1 × 1 m pillar) laid, clipped and counted.
+TLayoutRequest Floor60m2(TileLayout layout) {
+    TLayoutRequest request;
+    request.faces = {{{0, 0}, {8000, 0}, {8000, 3000}, {0, 3000}},
+                     {{0, 3000}, {3000, 3000}, {3000, 4000}, {0, 4000}},
+                     {{4000, 3000}, {8000, 3000}, {8000, 4000}, {4000, 4000}},
+                     {{0, 4000}, {8000, 4000}, {8000, 7625}, {0, 7625}}};
+    request.tileWidth = 100;
+    request.tileHeight = 600;
+    request.layout = layout;
+    return request;
+}
+
+void BM_LayoutHerringbone60m2(benchmark::State& state) {
+    const TLayoutRequest request = Floor60m2(TileLayout::Herringbone);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LayOutSurface(request).pieces.size());
+}
+BENCHMARK(BM_LayoutHerringbone60m2)->Unit(benchmark::kMillisecond);
+
+// The baseline: the straight grid of the same tiles.
+void BM_LayoutStraight60m2(benchmark::State& state) {
+    const TLayoutRequest request = Floor60m2(TileLayout::Straight);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LayOutSurface(request).pieces.size());
+}
+BENCHMARK(BM_LayoutStraight60m2)->Unit(benchmark::kMillisecond);
+
 void Line(const std::map<std::string, double>& ms, const char* name, const char* what, double goal,
           const char* baseline) {
     const auto found = ms.find(name);
@@ -198,5 +228,7 @@ int main(int argc, char** argv) {
          "lay 500 single tiles on one wall, change its bands, re-lay", 50, "BM_BandChangeWithoutSingleTiles");
     Line(reporter.real, "BM_ApplyTileToFloor100m2", "ApplyTileToLayer on a floor of 100 m2         ", 5,
          "BM_SetFloorTextureOnly");
+    Line(reporter.real, "BM_LayoutHerringbone60m2", "layout of a 60 m2 floor in herringbone 100x600", 50,
+         "BM_LayoutStraight60m2");
     return 0;
 }
