@@ -10,6 +10,7 @@
 #include "GlobalClasses/UtilFunctions.h"
 #include "catalogue/CatalogueText.h"
 #include "catalogue/TilesDBLoader.h"
+#include "scene/TiledSurfaces.h"
 #include "scene/TilingController.h"
 #include "view3d/Object3DLayer.h"
 
@@ -336,6 +337,7 @@ void TObjectsManager::ApplyTexturesToElement(TElementEx* element) {
 
 void TObjectsManager::ApplyTexturesToFloor() {
     if (!floorObject) return;
+    if (floorPatternShown_) RestoreFloorFaces();
     TTextureManager* manager = CurrentTextureManager();
     for (int i = 0; i < static_cast<int>(floorObject->layers.size()); ++i) {
         const std::string& layerName = floorObject->layers[i]->Name();
@@ -348,6 +350,21 @@ void TObjectsManager::ApplyTexturesToFloor() {
     }
     floorTexturesApplied = true;
     pendingFloorTextures.reset();
+    floorPatternShown_ = ShowPatternOnFloor(*this, *floorObject);
+}
+
+void TObjectsManager::RestoreFloorFaces() {
+    floorPatternShown_ = false;
+    const int index = floorObject->FindLayer(kFloorName);
+    if (index < 0 || !walls_) return;
+    TObject3D plain;
+    plain.Reset();
+    TObject3DLayer* faces = plain.AddLayer();
+    for (const TFace3D& face : walls_->FloorPolygon())
+        faces->AddFace(face);
+    plain.MirrorX(0);
+    floorObject->Layer(index)->faces = std::move(faces->faces);
+    floorObject->SetNormals(false);
 }
 
 void TObjectsManager::ApplyTexturesToWall(TWallSegment* segment, TTeksturyObiektu* set) {
@@ -621,6 +638,7 @@ TObject3D* TObjectsManager::BuildWall(TWallSegment* segment) {
     if (!view_) return nullptr;
     segment->sceneObject = object.get();
     ApplyTexturesToWall(segment, walls_ ? walls_->roomTextures.get() : nullptr);
+    ShowPatternsOnWall(*this, *segment, walls_ ? walls_->IndexOf(segment) : -1);
     if (walls_) {
         const auto index = static_cast<std::size_t>(walls_->IndexOf(segment));
         if (wallShapes_.size() <= index) wallShapes_.resize(index + 1);

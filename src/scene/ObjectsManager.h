@@ -258,6 +258,8 @@ private:
     void ForgetSceneObjects();
     TObject3D* Register(std::unique_ptr<TObject3D> object);
     void BuildFloor();
+    // The floor layer's faces as the room's polygon again, after a pattern replaced them.
+    void RestoreFloorFaces();
     void BuildElementObject(TElementEx& element, int ox, int oy, float s);
     void DrawGuideLines(TElementEx& element);
     void DrawDirectionLine(TElementEx& element, float s);
@@ -297,6 +299,7 @@ private:
     std::unique_ptr<DDXDraw> plan_;
     std::unique_ptr<TMyOpenGL> ownedView_;
     TMyOpenGL* view_ = nullptr;
+    bool floorPatternShown_ = false;  // the floor layer shows a pattern's pieces
 };
 
 // The placement kind of an element (0 without base data).

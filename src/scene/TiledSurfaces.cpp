@@ -13,6 +13,7 @@
 #include "scene/SurfaceFaces.h"
 #include "tiling/TileLayer3DList.h"
 #include "tiling/TilingRecord.h"
+#include "view3d/Tessellation.h"
 
 namespace ardelio {
 
@@ -63,6 +64,11 @@ public:
     TPoint2 operator()(const Point3& v) const {
         const double x = mirror_ ? -v.x : v.x;
         return {Along(x, v.y), v.z};
+    }
+    // The point on the wall's face at that distance along it and that height.
+    Point3 At(TPoint2 p) const {
+        const double x = sx_ + p.x * ux_, y = sy_ + p.x * uy_;
+        return Point3(mirror_ ? -x : x, y, p.y, false);
     }
 
 private:
@@ -262,7 +268,115 @@ void AddBands(TObjectsManager& scene, TWallSegment& segment, int wall, const TWa
     }
 }
 
+// The pieces as the layer's faces, each tile's picture spread over its tile: s along the tile's side
+// the picture's width lies on, t along the other. Faces keep the side the layer's faces showed.
+template <typename To3D>
+void LayPiecesAsFaces(TObject3DLayer& layer, const TSurfaceLayout& laid, double cellWidth, To3D to3D) {
+    Point3 front(0, 0, 0);
+    for (const auto& face : layer.faces)
+        if (face) {
+            face->ComputeNormal();
+            front = face->normal;
+            if (front.x != 0 || front.y != 0 || front.z != 0) break;
+        }
+    std::vector<std::unique_ptr<TFace3D>> faces;
+    for (const TLayoutPiece& piece : laid.pieces) {
+        const TPoint2 o = piece.corners[0];
+        TPoint2 a{piece.corners[1].x - o.x, piece.corners[1].y - o.y};
+        TPoint2 b{piece.corners[3].x - o.x, piece.corners[3].y - o.y};
+        if (std::fabs(std::hypot(b.x, b.y) - cellWidth) < std::fabs(std::hypot(a.x, a.y) - cellWidth))
+            std::swap(a, b);
+        const double aa = a.x * a.x + a.y * a.y, bb = b.x * b.x + b.y * b.y;
+        if (!(aa > 0 && bb > 0) || piece.outline.size() < 3) continue;
+        std::vector<Point3> corners;
+        for (const TPoint2& p : piece.outline)
+            corners.push_back(to3D(p));
+        std::vector<TFace3D> made;
+        if (corners.size() == 4) {
+            made.emplace_back(corners[0], corners[1], corners[2], corners[3]);
+        } else {
+            made = TessellateToFaces(corners.data(), corners.size());
+        }
+        for (TFace3D& face : made) {
+            face.ComputeNormal();
+            if (face.normal.x * front.x + face.normal.y * front.y + face.normal.z * front.z < 0) {
+                std::swap(face.vertices[0], face.vertices[3]);
+                std::swap(face.vertices[1], face.vertices[2]);
+                face.ComputeNormal();
+            }
+            for (int c = 0; c < 4; ++c) {
+                // Back to the surface's millimetres through the piece's own corners.
+                const Point3& v = face.vertices[c];
+                const auto at = std::find_if(corners.begin(), corners.end(), [&](const Point3& k) {
+                    return k.x == v.x && k.y == v.y && k.z == v.z;
+                });
+                const TPoint2 p = at != corners.end()
+                                      ? piece.outline[static_cast<std::size_t>(at - corners.begin())]
+                                      : piece.outline.front();
+                const TPoint2 d{p.x - o.x, p.y - o.y};
+                face.texCoords[c] =
+                    Point3((d.x * a.x + d.y * a.y) / aa, (d.x * b.x + d.y * b.y) / bb, 0, false);
+                face.vertices[c].edge = false;
+            }
+            faces.push_back(std::make_unique<TFace3D>(face));
+        }
+    }
+    layer.faces = std::move(faces);
+}
+
+bool LaidInPattern(const TSurfaceTiling& tiling) {
+    return tiling.layout != TileLayout::Straight || tiling.origin != TTileOrigin{};
+}
+
 }  // namespace
+
+bool ShowPatternsOnWall(TObjectsManager& scene, TWallSegment& segment, int wall) {
+    TObject3D* object = segment.sceneObject;
+    if (!object || wall < 0 || wall >= scene.Tiling().WallCount()) return false;
+    const TWallTiling& tiling = scene.Tiling().Wall(wall);
+    bool shown = false;
+    for (std::size_t position = 0; position < kGridBandNames.size(); ++position) {
+        const auto& entry = tiling.bands[position];
+        if (!entry || !entry->tile || !LaidInPattern(*entry)) continue;
+        const std::string_view name = kWallLayerNames[position];
+        const int index = object->FindLayer(name);
+        TObject3DLayer* layer = index < 0 ? nullptr : object->Layer(index);
+        if (!layer || layer->faces.empty()) continue;
+        TTiledSurface surface = WallLayerSurface(segment, name, *layer, segment.GridCreator(name));
+        surface.layout = entry->layout;
+        surface.origin = entry->origin;
+        TLayoutRequest request;
+        if (!LayoutRequestOf(surface, request)) continue;
+        const TSurfaceLayout laid = LayOutSurface(request);
+        if (!laid.refusal.empty()) continue;
+        const WallFrame frame(segment, *layer);
+        const double bottom = surface.grid.originY;
+        LayPiecesAsFaces(*layer, laid, request.tileWidth, [&](TPoint2 p) {
+            return frame.At({p.x, p.y + bottom});
+        });
+        shown = true;
+    }
+    if (shown) object->SetNormals(false);
+    return shown;
+}
+
+bool ShowPatternOnFloor(TObjectsManager& scene, TObject3D& floor) {
+    const int index = floor.FindLayer(kFloorName);
+    TObject3DLayer* layer = index < 0 ? nullptr : floor.Layer(index);
+    const TSurfaceTiling* tiling = scene.Tiling().FloorTile(kFloorName);
+    if (!layer || layer->faces.empty() || !tiling || !tiling->tile || !LaidInPattern(*tiling)) return false;
+    std::vector<TTiledSurface> surfaces;
+    AddFloor(scene, surfaces);
+    if (surfaces.empty()) return false;
+    TLayoutRequest request;
+    if (!LayoutRequestOf(surfaces.front(), request)) return false;
+    const TSurfaceLayout laid = LayOutSurface(request);
+    if (!laid.refusal.empty()) return false;
+    const double z = layer->faces.front()->vertices[0].z;
+    LayPiecesAsFaces(*layer, laid, request.tileWidth, [&](TPoint2 p) { return Point3(-p.x, p.y, z, false); });
+    floor.SetNormals(false);
+    return true;
+}
 
 bool LayoutRequestOf(const TTiledSurface& surface, TLayoutRequest& request) {
     const TCellGrid& grid = surface.grid;

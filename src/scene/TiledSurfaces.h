@@ -16,6 +16,7 @@ class TTile;
 class TTileLayer3DList;
 class TTileObject3DLayerManager;
 class TWalls;
+class TWallSegment;
 
 // A grid of cells of one size from an origin, in the coordinates of the faces it covers.
 struct TCellGrid {
@@ -56,6 +57,12 @@ struct TTiledSurface {
 // millimetres (a band's y up from its bottom, its corner at the wall's start), the grid's cell as
 // the tile's span, its pattern and start. False for a surface without a grid.
 bool LayoutRequestOf(const TTiledSurface& surface, TLayoutRequest& request);
+
+// The 3D view's picture of a pattern other than the straight grid from the corner: the built
+// band's (or floor layer's) faces become the pattern's pieces, each tile's picture on its tile.
+// True when some layer was laid so.
+bool ShowPatternsOnWall(TObjectsManager& scene, TWallSegment& segment, int wall);
+bool ShowPatternOnFloor(TObjectsManager& scene, TObject3D& floor);
 
 // The tiled surfaces in the order the bill lists them: the floor's layers; then wall by wall its
 // single tiles (band by band, in the order laid) and its tiled layers (tiled, decor, painted band,

@@ -510,9 +510,32 @@ TEST_F(DesignTest, APatternAndItsStartAreLaidUndoneSavedAndReadBack) {
         return out;
     };
 
+    const auto floorFaces = [&] {
+        TObject3D* object = design->Scene().floorObject;
+        return object ? object->Layer(object->FindLayer("PODLOGA"))->faces.size() : std::size_t{0};
+    };
+    const std::size_t plainFaces = floorFaces();
     TileLaying laying{
         floor, plank, 0, 2, colours::White, TileLayout::Herringbone, {TTileOrigin::Kind::Balanced}};
     ASSERT_TRUE(controller.LayTile(laying).Succeeded());
+    // The 3D view lays the floor tile by tile, each tile's picture on its own tile.
+    EXPECT_GT(floorFaces(), 100u);
+    const TObject3DLayer& laidFloor =
+        *design->Scene().floorObject->Layer(design->Scene().floorObject->FindLayer("PODLOGA"));
+    for (const auto& face : laidFloor.faces)
+        for (const Point3& st : face->texCoords) {
+            EXPECT_GE(st.x, -1e-6);
+            EXPECT_LE(st.x, 1 + 1e-6);
+        }
+    EXPECT_NEAR(laidFloor.Area() / 1e6, 4.5 * 4.5, 0.01);
+    TTileSettings straight;
+    ASSERT_TRUE(controller.TileSettingsOf(floor, straight));
+    straight.layout = TileLayout::Straight;
+    straight.origin = {};
+    ASSERT_TRUE(controller.ApplyTileSettings(floor, straight).Succeeded());
+    EXPECT_EQ(floorFaces(), plainFaces);
+    ASSERT_TRUE(controller.Undo().Succeeded());
+    EXPECT_GT(floorFaces(), 100u);
     laying = {band, wallTile, 0, 2, colours::White, TileLayout::Herringbone, {}};
     const OperationResult refused = controller.LayTile(laying);
     EXPECT_EQ(refused.kind, OperationResult::Kind::Refused);
