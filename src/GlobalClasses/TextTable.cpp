@@ -425,6 +425,18 @@ constexpr AddedText kAdded[] = {
     {1057, "Usuń model", "Delete the model"},
     {1058, "MEBLE", "FURNITURE"},
     {1059, "Dopasuj widok", "Fit the view"},
+    {1060, "Układ płytek", "Laying pattern"},
+    {1061, "Prosty", "Straight"},
+    {1062, "Przesunięty o 1/2", "Offset by 1/2"},
+    {1063, "Przesunięty o 1/3", "Offset by 1/3"},
+    {1064, "Ukośny", "Diagonal"},
+    {1065, "Jodełka", "Herringbone"},
+    {1066, "Plecionka", "Basketweave"},
+    {1067, "Początek układu", "Start point"},
+    {1068, "Od narożnika", "From the corner"},
+    {1069, "Od środka", "From the centre"},
+    {1070, "Wyrównany", "Balanced"},
+    {1071, "W punkcie (mm)", "At a point (mm)"},
 };
 
 Language& ChosenLanguage() {

@@ -1,6 +1,10 @@
 #include "app/TileSettingsDialog.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,6 +26,9 @@ namespace ardelio {
 namespace {
 
 constexpr int kFirstColourText = 98;
+// The patterns in kAllLayouts' order, then the start rules in TTileOrigin::Kind's order.
+constexpr int kFirstPatternText = 1061;
+constexpr int kFirstStartText = 1068;
 constexpr int kMaxBandDigits = 4;
 QString UserColourName() {
     return UiText(1015);
@@ -126,6 +133,41 @@ TKaflePropForm1::TKaflePropForm1(QWidget* parent) : QDialog(parent) {
     groutGrid->addWidget(colours_, 1);
     groutGrid->addWidget(groutWidth_);
     groutRow->addWidget(grout);
+
+    auto* pattern = new QGroupBox(UiText(1060), groutPanel_);
+    auto* patternGrid = new QGridLayout(pattern);
+    patterns_ = new QComboBox(pattern);
+    patterns_->setObjectName("PatternList");
+    patterns_->setAccessibleName(UiText(1060));
+    for (std::size_t i = 0; i < std::size(kAllLayouts); ++i)
+        patterns_->addItem(UiText(kFirstPatternText + static_cast<int>(i)));
+    starts_ = new QComboBox(pattern);
+    starts_->setObjectName("StartList");
+    starts_->setAccessibleName(UiText(1067));
+    for (int i = 0; i < 4; ++i)
+        starts_->addItem(UiText(kFirstStartText + i));
+    startX_ = new QDoubleSpinBox(pattern);
+    startY_ = new QDoubleSpinBox(pattern);
+    for (QDoubleSpinBox* box : {startX_, startY_}) {
+        box->setRange(-100000, 100000);
+        box->setDecimals(0);
+        box->setSuffix(QStringLiteral(" mm"));
+    }
+    startX_->setObjectName("StartX");
+    startY_->setObjectName("StartY");
+    startX_->setAccessibleName(UiText(1067) + QStringLiteral(" x"));
+    startY_->setAccessibleName(UiText(1067) + QStringLiteral(" y"));
+    connect(starts_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const bool point = index == static_cast<int>(TTileOrigin::Kind::Point);
+        startX_->setEnabled(point);
+        startY_->setEnabled(point);
+    });
+    patternGrid->addWidget(patterns_, 0, 0, 1, 3);
+    patternGrid->addWidget(new QLabel(UiText(1067), pattern), 1, 0);
+    patternGrid->addWidget(starts_, 1, 1, 1, 2);
+    patternGrid->addWidget(startX_, 2, 1);
+    patternGrid->addWidget(startY_, 2, 2);
+    groutRow->addWidget(pattern);
     layout->addWidget(groutPanel_);
 
     auto* buttons = new QHBoxLayout;
@@ -144,6 +186,7 @@ TKaflePropForm1::TKaflePropForm1(QWidget* parent) : QDialog(parent) {
 
     SetHeights(0, 0, wallHeight_, wallHeight_);
     FillGrout(0, colours::White);
+    FillLayout(TileLayout::Straight, {});
     NameControls(this);
 }
 
@@ -184,6 +227,34 @@ void TKaflePropForm1::FillGrout(int width, Colour colour) {
     colours_->setCurrentIndex(selected);
     ColourChosen(selected);
     groutWidth_->setValue(std::clamp(width, 0, kMaxGroutWidth));
+}
+
+void TKaflePropForm1::FillLayout(TileLayout layout, const TTileOrigin& origin) {
+    const auto at = std::find(std::begin(kAllLayouts), std::end(kAllLayouts), layout);
+    patterns_->setCurrentIndex(at == std::end(kAllLayouts) ? 0
+                                                           : static_cast<int>(at - std::begin(kAllLayouts)));
+    starts_->setCurrentIndex(static_cast<int>(origin.kind));
+    startX_->setValue(origin.x);
+    startY_->setValue(origin.y);
+    const bool point = origin.kind == TTileOrigin::Kind::Point;
+    startX_->setEnabled(point);
+    startY_->setEnabled(point);
+}
+
+TileLayout TKaflePropForm1::Layout() const {
+    const int index = patterns_->currentIndex();
+    return index >= 0 && index < static_cast<int>(std::size(kAllLayouts)) ? kAllLayouts[index]
+                                                                          : TileLayout::Straight;
+}
+
+TTileOrigin TKaflePropForm1::Origin() const {
+    TTileOrigin origin;
+    origin.kind = static_cast<TTileOrigin::Kind>(std::clamp(starts_->currentIndex(), 0, 3));
+    if (origin.kind == TTileOrigin::Kind::Point) {
+        origin.x = startX_->value();
+        origin.y = startY_->value();
+    }
+    return origin;
 }
 
 int TKaflePropForm1::GroutWidth() const {
@@ -281,6 +352,7 @@ bool TKaflePropForm1::Run(QWidget* parent, DesignController& controller, const S
     dialog.ShowBands(settings.wall);
     dialog.ShowGrout(settings.groutShown);
     dialog.FillGrout(settings.groutWidth, settings.groutColour);
+    dialog.FillLayout(settings.layout, settings.origin);
     if (dialog.exec() != QDialog::Accepted || dialog.ResultFlag()) return false;
     if (settings.wall) {
         settings.tiledBand = dialog.TiledHeight();
@@ -290,6 +362,8 @@ bool TKaflePropForm1::Run(QWidget* parent, DesignController& controller, const S
     if (settings.groutShown) {
         settings.groutWidth = dialog.GroutWidth();
         settings.groutColour = dialog.GroutColour();
+        settings.layout = dialog.Layout();
+        settings.origin = dialog.Origin();
     }
     const OperationResult result = controller.ApplyTileSettings(surface, settings);
     if (!result.Succeeded()) {

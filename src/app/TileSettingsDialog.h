@@ -8,8 +8,10 @@
 #include <array>
 
 #include "platform/Bitmap.h"
+#include "tiling/PatternLayout.h"
 
 class QComboBox;
+class QDoubleSpinBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -54,6 +56,10 @@ public:
     int WallHeight() const { return wallHeight_; }
     int GroutWidth() const;
     Colour GroutColour() const;
+    // The pattern panel (shown with the grout panel): the pattern and its start point.
+    void FillLayout(TileLayout layout, const TTileOrigin& origin);
+    TileLayout Layout() const;
+    TTileOrigin Origin() const;
     // Set until OK finds the bands making up the wall's height.
     bool ResultFlag() const { return resultFlag_; }
 
@@ -73,6 +79,10 @@ public:
     QPushButton* CancelButton() const { return cancel_; }
     QWidget* BandPanel() const { return bandPanel_; }
     QWidget* GroutPanel() const { return groutPanel_; }
+    QComboBox* PatternList() const { return patterns_; }
+    QComboBox* StartList() const { return starts_; }
+    QDoubleSpinBox* StartX() const { return startX_; }
+    QDoubleSpinBox* StartY() const { return startY_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -97,6 +107,10 @@ private:
     QFrame* swatch_ = nullptr;
     QComboBox* colours_ = nullptr;
     QSpinBox* groutWidth_ = nullptr;
+    QComboBox* patterns_ = nullptr;
+    QComboBox* starts_ = nullptr;
+    QDoubleSpinBox* startX_ = nullptr;
+    QDoubleSpinBox* startY_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };

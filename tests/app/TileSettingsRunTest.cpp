@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -95,6 +97,46 @@ TEST_F(TileSettingsRun, TheWallsBandsAndGroutAsTheUserLeftThemInOneStep) {
     ASSERT_TRUE(controller.Undo().Succeeded());
     EXPECT_EQ(Settings(wall).tiledBand, before.tiledBand);
     EXPECT_EQ(Settings(wall).groutWidth, 2);
+}
+
+// The pattern and its start point as the user chose them; a pattern the tile cannot take is
+// refused with its reason and nothing changes.
+TEST_F(TileSettingsRun, ThePatternAndStartPointAsTheUserChoseThem) {
+    WhenShown([&](TKaflePropForm1& dialog) {
+        EXPECT_EQ(dialog.Layout(), TileLayout::Straight);
+        EXPECT_EQ(dialog.PatternList()->count(), 6);
+        EXPECT_EQ(dialog.PatternList()->currentText(), QString::fromUtf8("Prosty"));
+        EXPECT_FALSE(dialog.StartX()->isEnabled());
+        dialog.PatternList()->setCurrentIndex(1);
+        dialog.StartList()->setCurrentIndex(3);
+        EXPECT_TRUE(dialog.StartX()->isEnabled());
+        dialog.StartX()->setValue(125);
+        dialog.OkButton()->click();
+    });
+    EXPECT_TRUE(TKaflePropForm1::Run(nullptr, controller, wall));
+    EXPECT_EQ(Settings(wall).layout, TileLayout::Offset2);
+    EXPECT_EQ(Settings(wall).origin, (TTileOrigin{TTileOrigin::Kind::Point, 125, 0}));
+    EXPECT_EQ(design.StepsDone(), 1);
+
+    // Herringbone needs a tile whose length is a whole multiple of its width: 250 × 400 is not.
+    QString warning;
+    WhenShown([&](TKaflePropForm1& dialog) {
+        EXPECT_EQ(dialog.Layout(), TileLayout::Offset2);
+        dialog.PatternList()->setCurrentIndex(4);
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    warning = box->text();
+                    box->accept();
+                }
+        });
+        dialog.OkButton()->click();
+    });
+    EXPECT_FALSE(TKaflePropForm1::Run(nullptr, controller, wall));
+    EXPECT_TRUE(warning.contains(QStringLiteral("herringbone"))) << warning.toStdString();
+    EXPECT_EQ(Settings(wall).layout, TileLayout::Offset2);
+    ASSERT_TRUE(controller.Undo().Succeeded());
+    EXPECT_EQ(Settings(wall).layout, TileLayout::Straight);
 }
 
 TEST_F(TileSettingsRun, CancelledOrWithBandsThatMissTheWallNothingChanges) {
