@@ -246,6 +246,7 @@ TRaportForm1::~TRaportForm1() = default;
 void TRaportForm1::Run(QWidget* parent, DesignController& controller) {
     TRaportForm1 window(parent);
     window.SetReport(BuildReport(controller.design()));
+    window.SetPlans(SurfacePlans(controller.design()));
     window.exec();
 }
 
@@ -358,7 +359,8 @@ QString TRaportForm1::SaveHtml() {
 }
 
 bool TRaportForm1::PrintOn(QPrinter& printer) const {
-    return PaintDocument(BuildBillDocument(report_, &order_, ReportNumbers::kLocale, Date()), printer);
+    return PaintDocument(BuildBillDocument(report_, &order_, ReportNumbers::kLocale, Date(), &plans_),
+                         printer);
 }
 
 QPrinter& TRaportForm1::Printer() {
@@ -405,8 +407,8 @@ TPageSetup TRaportForm1::PdfPage() {
 }
 
 bool TRaportForm1::SavePdf(const QString& path) {
-    const bool written =
-        WriteBillPdf(report_, &order_, ReportNumbers::kLocale, Date(), path.toStdString(), PdfPage());
+    const bool written = WriteBillPdf(report_, &order_, ReportNumbers::kLocale, Date(), path.toStdString(),
+                                      PdfPage(), &plans_);
     if (!written) QMessageBox::warning(this, UiText(12), UiText(kSaveFailedText));
     return written;
 }

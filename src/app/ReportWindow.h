@@ -10,8 +10,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/PrintDocument.h"
+#include "report/CuttingPlan.h"
 #include "report/OrderLines.h"
 #include "report/Report.h"
 
@@ -37,6 +39,8 @@ public:
 
     // The bill counted from the scene, or one already counted.
     void SetReport(TReport report);
+    // The cutting plans the printed bill and its PDF end with, a page per tiled surface.
+    void SetPlans(std::vector<TSurfacePlan> plans) { plans_ = std::move(plans); }
     const TReport& Report() const { return report_; }
     const TOrder& Order() const { return order_; }
 
@@ -94,6 +98,7 @@ private:
     std::string Date() const;
 
     TReport report_;
+    std::vector<TSurfacePlan> plans_;
     TOrder order_;
     QTreeWidget* elements_ = nullptr;
     QTreeWidget* tiles_ = nullptr;

@@ -8,7 +8,6 @@
 #include <array>
 
 #include "platform/Bitmap.h"
-#include "tiling/PatternLayout.h"
 
 class QComboBox;
 class QDoubleSpinBox;
@@ -24,6 +23,8 @@ namespace ardelio {
 
 class DesignController;
 struct SurfaceRef;
+struct TTileOrigin;
+enum class TileLayout;
 
 class TKaflePropForm1 : public QDialog {
     Q_OBJECT

@@ -142,8 +142,10 @@ int RunReport(const Args& args) {
         }
     }
     if (!pdf.empty()) {
-        const bool written = WriteInUserLocale(
-            [&] { return WriteBillPdf(report, &order, ReportNumbers::kLocale, ShortDateToday(), pdf); });
+        const bool written = WriteInUserLocale([&] {
+            const std::vector<TSurfacePlan> plans = SurfacePlans(scene);
+            return WriteBillPdf(report, &order, ReportNumbers::kLocale, ShortDateToday(), pdf, {}, &plans);
+        });
         if (!written) {
             std::cerr << "ardelio-cli report: cannot write " << pdf << '\n';
             return 1;

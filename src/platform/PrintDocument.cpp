@@ -16,6 +16,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPolygonF>
 
 #include "GlobalClasses/ByteStream.h"
 #include "platform/GuiApplication.h"
@@ -79,6 +80,9 @@ public:
                 break;
             case TPrintBlock::Kind::Table:
                 Table(block.table);
+                break;
+            case TPrintBlock::Kind::Drawing:
+                Drawing(block.text, block.drawing);
                 break;
         }
     }
@@ -224,6 +228,52 @@ private:
         }
         if (!table.total.empty()) Total(table, layout);
         y_ += layout.rowHeight * 0.8;
+    }
+
+    void Drawing(const std::string& caption, const TPrintDrawing& drawing) {
+        if (y_ > 0) {
+            writer_.newPage();
+            y_ = 0;
+        }
+        Text(caption, Font(10, true), kHeadingColour, 0.5);
+        double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+        for (const auto& shape : drawing.shapes)
+            for (const auto& [x, y] : shape.points)
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        if (!(x1 > x0 && y1 > y0)) return;
+        const double scale = std::min(Width() / (x1 - x0), (Height() - y_) / (y1 - y0));
+        const double left = (Width() - (x1 - x0) * scale) / 2;
+        const auto at = [&](double x, double y) {
+            return QPointF(left + (x - x0) * scale, y_ + (y1 - y) * scale);
+        };
+        const double pointPixels = writer_.logicalDpiY() / 72.0;
+        painter_.save();
+        painter_.setRenderHint(QPainter::Antialiasing);
+        for (const auto& shape : drawing.shapes) {
+            QPolygonF polygon;
+            for (const auto& [x, y] : shape.points)
+                polygon << at(x, y);
+            const auto colour = [](std::uint32_t rgb) {
+                return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+            };
+            painter_.setBrush(shape.filled ? QBrush(colour(shape.fill)) : QBrush(Qt::NoBrush));
+            painter_.setPen(QPen(colour(shape.stroke), shape.strokePoints * pointPixels));
+            painter_.drawPolygon(polygon);
+        }
+        painter_.setPen(QColor(0x6B, 0x2A, 0x05));
+        for (const auto& label : drawing.labels) {
+            const double points = label.size * scale / pointPixels;
+            if (points < 3.5) continue;
+            painter_.setFont(Font(std::min(points, 9.0), false));
+            const QPointF middle = at(label.x, label.y);
+            painter_.save();
+            painter_.translate(middle);
+            if (label.upright) painter_.rotate(-90);
+            painter_.drawText(QRectF(-5000, -1000, 10000, 2000), Qt::AlignCenter, Q(label.text));
+            painter_.restore();
+        }
+        painter_.restore();
+        y_ = Height();
     }
 
     void Total(const TPrintTable& table, const Layout& layout) {

@@ -3,7 +3,9 @@
 // row, laid out on pages (A4 by default) and written as a PDF. Texts are UTF-8; table cells stay
 // on one line, so a row of the document is a row of text in the PDF.
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A printer of the window, or any other paged device of Qt's, painted by the backend.
@@ -22,11 +24,32 @@ struct TPrintTable {
     int totalColumn = 0;
 };
 
+// A drawing in its own units (y up), fitted to the rest of a page below its caption: filled
+// polygons and labels.
+struct TPrintDrawing {
+    struct Shape {
+        std::vector<std::pair<double, double>> points;
+        std::uint32_t fill = 0xFFFFFF;  // 0xRRGGBB
+        std::uint32_t stroke = 0;
+        bool filled = true;
+        double strokePoints = 0.25;  // on paper, whatever the scale
+    };
+    struct Label {
+        double x = 0, y = 0;   // its middle
+        double size = 10;      // in the drawing's units
+        bool upright = false;  // read from below, turned a quarter left
+        std::string text;
+    };
+    std::vector<Shape> shapes;
+    std::vector<Label> labels;
+};
+
 struct TPrintBlock {
-    enum class Kind { Title, Heading, Paragraph, Note, Table };
+    enum class Kind { Title, Heading, Paragraph, Note, Table, Drawing };
     Kind kind = Kind::Paragraph;
-    std::string text;  // all but tables
+    std::string text;  // all but tables; a drawing's caption
     TPrintTable table;
+    TPrintDrawing drawing;  // on a page of its own
 };
 
 struct TPrintDocument {

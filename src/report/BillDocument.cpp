@@ -40,7 +40,7 @@ std::vector<std::string> Texts(std::initializer_list<int> numbers) {
 }  // namespace
 
 TPrintDocument BuildBillDocument(const TReport& report, const TOrder* order, ReportNumbers numbers,
-                                 std::string_view date) {
+                                 std::string_view date, const std::vector<TSurfacePlan>* plans) {
     TPrintDocument document;
     document.title = Text(50);
     document.blocks.push_back(Block(TPrintBlock::Kind::Title, Text(50)));
@@ -70,12 +70,19 @@ TPrintDocument BuildBillDocument(const TReport& report, const TOrder* order, Rep
         }
     }
     document.blocks.push_back(Block(TPrintBlock::Kind::Paragraph, Text(58) + " (" + std::string(date) + ")"));
+    if (plans)
+        for (const TSurfacePlan& plan : *plans) {
+            if (!plan.laid.refusal.empty()) continue;
+            TPrintBlock page = Block(TPrintBlock::Kind::Drawing, PlanTitle(plan));
+            page.drawing = CuttingPlanDrawing(plan);
+            document.blocks.push_back(std::move(page));
+        }
     return document;
 }
 
 bool WriteBillPdf(const TReport& report, const TOrder* order, ReportNumbers numbers, std::string_view date,
-                  const std::string& path, const TPageSetup& page) {
-    return WritePdfDocument(BuildBillDocument(report, order, numbers, date), path, page);
+                  const std::string& path, const TPageSetup& page, const std::vector<TSurfacePlan>* plans) {
+    return WritePdfDocument(BuildBillDocument(report, order, numbers, date, plans), path, page);
 }
 
 }  // namespace ardelio

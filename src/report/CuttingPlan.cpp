@@ -7,6 +7,7 @@
 
 #include "catalogue/Tile.h"
 #include "room/Walls.h"
+#include "scene/Design.h"
 #include "scene/ObjectsManager.h"
 #include "scene/TiledSurfaces.h"
 #include "tiling/TilingRecord.h"
@@ -64,7 +65,78 @@ TPoint2 Centre(const TPolygon2& polygon) {
     return {sum.x / n, sum.y / n};
 }
 
+struct CutLabel {
+    TPoint2 at;
+    double size = 0;
+    bool upright = false;
+    std::string text;
+};
+
+// The size of every cut piece written along its longer side, smaller where it would not fit
+// (at most font), left out where it would be unreadable.
+std::vector<CutLabel> CutLabels(const TSurfaceLayout& laid, double font) {
+    std::vector<CutLabel> labels;
+    for (const TLayoutPiece& piece : laid.pieces) {
+        if (piece.whole) continue;
+        const auto [w, h] = PieceSize(piece);
+        const std::string text = std::to_string(w) + "×" + std::to_string(h);
+        double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+        for (const TPoint2& p : piece.outline)
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        const double along = 0.85 * std::max(x1 - x0, y1 - y0), across = 0.8 * std::min(x1 - x0, y1 - y0);
+        // "×" is two bytes of one character.
+        const double size = std::min({font, along / (0.62 * static_cast<double>(text.size() - 1)), across});
+        if (size < font * 0.25) continue;
+        labels.push_back({Centre(piece.outline), size, y1 - y0 > x1 - x0, text});
+    }
+    return labels;
+}
+
+// The font of a plan's labels, in the surface's millimetres.
+double LabelFont(const TSurfacePlan& plan, double extent) {
+    const double tileSide = plan.tile ? std::max(1, std::min(plan.tile->width, plan.tile->height)) : 100;
+    return std::clamp(std::max(tileSide / 5, extent / 70), 8.0, 80.0);
+}
+
 }  // namespace
+
+std::string PlanTitle(const TSurfacePlan& plan) {
+    return plan.name + " — " + std::string(LayoutName(plan.layout)) + " — " +
+           (plan.tile ? plan.tile->name : "") + " — whole " + std::to_string(plan.laid.whole) + ", cut " +
+           std::to_string(plan.laid.cut);
+}
+
+TPrintDrawing CuttingPlanDrawing(const TSurfacePlan& plan) {
+    TPrintDrawing drawing;
+    const TSurfaceLayout& laid = plan.laid;
+    const auto points = [](const TPolygon2& polygon) {
+        std::vector<std::pair<double, double>> out;
+        for (const TPoint2& p : polygon)
+            out.emplace_back(p.x, p.y);
+        return out;
+    };
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    for (const TPolygon2& outline : laid.outlines)
+        for (const TPoint2& p : outline)
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    for (const TLayoutPiece& piece : laid.pieces)
+        drawing.shapes.push_back({points(piece.outline), piece.whole ? 0xECE8DFu : 0xF6C49Eu,
+                                  piece.whole ? 0x8C8C8Cu : 0xC0561Au, true, 0.2});
+    for (const TPolygon2& hole : laid.holes)
+        drawing.shapes.push_back({points(hole), 0xDDE6F0u, 0, true, 0.6});
+    for (const TPolygon2& outline : laid.outlines)
+        drawing.shapes.push_back({points(outline), 0, 0, false, 0.8});
+    for (const CutLabel& label : CutLabels(laid, LabelFont(plan, std::max(x1 - x0, y1 - y0)) * 0.8))
+        drawing.labels.push_back({label.at.x, label.at.y, label.size, label.upright, label.text});
+    // The start point: a red ring.
+    const double r = std::max(10.0, (x1 - x0 + y1 - y0) / 160);
+    TPrintDrawing::Shape ring{{}, 0, 0xD00000u, false, 1.0};
+    for (int i = 0; i < 24; ++i)
+        ring.points.emplace_back(laid.origin.x + r * std::cos(i * 3.14159265358979 / 12),
+                                 laid.origin.y + r * std::sin(i * 3.14159265358979 / 12));
+    drawing.shapes.push_back(std::move(ring));
+    return drawing;
+}
 
 std::vector<TSurfacePlan> SurfacePlans(TObjectsManager& scene) {
     std::vector<TSurfacePlan> plans;
@@ -86,6 +158,10 @@ std::vector<TSurfacePlan> SurfacePlans(TObjectsManager& scene) {
         plans.push_back(std::move(plan));
     }
     return plans;
+}
+
+std::vector<TSurfacePlan> SurfacePlans(Design& design) {
+    return SurfacePlans(design.Scene());
 }
 
 std::string LayoutLines(const TSurfacePlan& plan) {
@@ -134,10 +210,9 @@ std::string CuttingPlanSvg(const TSurfacePlan& plan) {
             if (first) x0 = x1 = p.x, y0 = y1 = p.y, first = false;
             x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
         }
-    const double tileSide = plan.tile ? std::max(1, std::min(plan.tile->width, plan.tile->height)) : 100;
     // Labels as large as a tile allows, the title readable on the whole drawing.
     const double extent = std::max(x1 - x0, y1 - y0);
-    const double font = std::clamp(std::max(tileSide / 5, extent / 70), 8.0, 80.0);
+    const double font = LabelFont(plan, extent);
     const double margin = std::max(font * 4, 0.05 * extent);
     const double left = x0 - margin, top = y1 + margin + font * 2;  // the title above
     const double width = x1 - x0 + 2 * margin, height = y1 - y0 + 2 * margin + font * 2;
@@ -156,10 +231,8 @@ std::string CuttingPlanSvg(const TSurfacePlan& plan) {
         << "mm\" viewBox=\"0 0 " << Mm(width) << ' ' << Mm(height)
         << "\" font-family=\"DejaVu Sans, sans-serif\">\n";
     svg << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    const std::string tileName = plan.tile ? plan.tile->name : std::string();
     svg << "<text x=\"" << Mm(font) << "\" y=\"" << Mm(font * 1.5) << "\" font-size=\"" << Mm(font)
-        << "\" font-weight=\"bold\">" << Escaped(plan.name) << " — " << LayoutName(plan.layout) << " — "
-        << Escaped(tileName) << " — whole " << laid.whole << ", cut " << laid.cut << "</text>\n";
+        << "\" font-weight=\"bold\">" << Escaped(PlanTitle(plan)) << "</text>\n";
     if (!laid.refusal.empty()) {
         svg << "<text x=\"" << Mm(font) << "\" y=\"" << Mm(font * 3) << "\" font-size=\"" << Mm(font) << "\">"
             << Escaped(laid.refusal) << "</text>\n</svg>\n";
@@ -178,26 +251,12 @@ std::string CuttingPlanSvg(const TSurfacePlan& plan) {
         svg << "<polygon points=\"" << polygon(hole) << "\" fill=\"#dde6f0\" stroke=\"black\" stroke-width=\""
             << Mm(thin * 3) << "\"/>\n";
     svg << "</g>\n<g text-anchor=\"middle\" fill=\"#6b2a05\">\n";
-    for (const TLayoutPiece& piece : laid.pieces) {
-        if (piece.whole) continue;
-        const auto [w, h] = PieceSize(piece);
-        const std::string label = std::to_string(w) + "×" + std::to_string(h);
-        // Along the piece's longer side, smaller where it would not fit, left out where unreadable.
-        double px0 = 1e300, px1 = -1e300, py0 = 1e300, py1 = -1e300;
-        for (const TPoint2& p : piece.outline)
-            px0 = std::min(px0, p.x), px1 = std::max(px1, p.x), py0 = std::min(py0, p.y),
-            py1 = std::max(py1, p.y);
-        const bool upright = py1 - py0 > px1 - px0;
-        const double along = 0.85 * std::max(px1 - px0, py1 - py0),
-                     across = 0.8 * std::min(px1 - px0, py1 - py0);
-        const double size =
-            std::min({font * 0.8, along / (0.62 * static_cast<double>(label.size() - 1)), across});
-        if (size < font * 0.2) continue;
-        const TPoint2 at = Centre(piece.outline);
-        const std::string x = Mm(at.x - left), y = Mm(top - at.y);
-        svg << "<text x=\"" << x << "\" y=\"" << y << "\" dy=\"0.35em\" font-size=\"" << Mm(size) << '"';
-        if (upright) svg << " transform=\"rotate(-90 " << x << ' ' << y << ")\"";
-        svg << '>' << label << "</text>\n";
+    for (const CutLabel& label : CutLabels(laid, font * 0.8)) {
+        const std::string x = Mm(label.at.x - left), y = Mm(top - label.at.y);
+        svg << "<text x=\"" << x << "\" y=\"" << y << "\" dy=\"0.35em\" font-size=\"" << Mm(label.size)
+            << '"';
+        if (label.upright) svg << " transform=\"rotate(-90 " << x << ' ' << y << ")\"";
+        svg << '>' << label.text << "</text>\n";
     }
     svg << "</g>\n";
     // The start point: a cross in a ring.

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/PrintDocument.h"
 #include "tiling/PatternLayout.h"
 
 namespace ardelio {
 
+class Design;
 class TObjectsManager;
 class TTile;
 
@@ -24,12 +26,19 @@ struct TSurfacePlan {
 
 // The floor first, then wall by wall its bands (reveals have no pattern), as the bill lists them.
 std::vector<TSurfacePlan> SurfacePlans(TObjectsManager& scene);
+std::vector<TSurfacePlan> SurfacePlans(Design& design);
 
 // surface, outline, hole, piece and count lines of one surface.
 std::string LayoutLines(const TSurfacePlan& plan);
 
 // A piece's size along its tile's two sides, in whole millimetres (rounded).
 std::pair<int, int> PieceSize(const TLayoutPiece& piece);
+
+// "NAME — PATTERN — TILE — whole N, cut M".
+std::string PlanTitle(const TSurfacePlan& plan);
+
+// The cutting plan as a drawing for the bill's pages.
+TPrintDrawing CuttingPlanDrawing(const TSurfacePlan& plan);
 
 // The surface's drawing: its outline and openings, every tile, the cut ones marked with their sizes,
 // the start point, and a title with the pattern and the counts.

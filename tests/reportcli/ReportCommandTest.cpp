@@ -447,6 +447,17 @@ TEST_F(ReportCommand, LayoutPrintsEverySurfaceAndTheBillCountsItsPieces) {
         if (cells.size() >= 9 && cells[0] == "order" && cells.size() >= 9)
             ordered[cells[2]] = {std::stoi(cells[7]), std::stoi(cells[8])};
     }
+    // The printable bill ends with a cutting plan per surface.
+    const fs::path pdf = folder / "bill.pdf";
+    ASSERT_EQ(Run({"report", project.string(), "--pdf", pdf.string()}).exitCode, 0);
+    const CliOutcome text = ardelio::testing::PdfText(pdf.string());
+    if (text.exitCode == 0) {
+        EXPECT_NE(text.out.find("floor — herringbone — Legno Rustico Dąb 150x600 — whole " +
+                                std::to_string(counts["floor"].first)),
+                  std::string::npos)
+            << text.out;
+        EXPECT_NE(text.out.find("wall 1 SCIANA_PLYTKI — diagonal"), std::string::npos);
+    }
     const auto wall0 = counts["wall 0 SCIANA_PLYTKI"], wall1 = counts["wall 1 SCIANA_PLYTKI"];
     EXPECT_EQ(ordered["Legno Rustico Dąb 150x600"], counts["floor"]);
     EXPECT_EQ(ordered["Bianco Classic Biała 300x600"],
