@@ -1,6 +1,9 @@
 # Build conventions shared by every folder.
 
 set(ARDELIO_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+if(ARDELIO_WERROR)
+  list(APPEND ARDELIO_WARNINGS -Werror)
+endif()
 
 if(ARDELIO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -103,6 +103,35 @@ void View3DWidget::paintGL() {
     if (!view_) return;
     view_->RenderFrame();
     DrawDropTarget();
+    DrawStartMarker();
+}
+
+template <typename Paint>
+void View3DWidget::PaintOverFrame(Paint paint) {
+    // The painter draws over the finished picture, past the frame's own tests (the floor mirror's
+    // stencil, depth), and resets what it touched: the view finds its state as it set it.
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    for (GLenum capability : {GL_STENCIL_TEST, GL_DEPTH_TEST, GL_SCISSOR_TEST, GL_CULL_FACE})
+        glDisable(capability);
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paint(painter);
+    }
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+void View3DWidget::DrawStartMarker() {
+    if (!startSurface_) return;
+    PaintOverFrame([&](QPainter& painter) {
+        painter.setPen(QPen(QColor(208, 0, 0), 3));
+        constexpr double r = 9;
+        painter.drawEllipse(startMarker_, r, r);
+        painter.drawLine(startMarker_ - QPointF(1.6 * r, 0), startMarker_ + QPointF(1.6 * r, 0));
+        painter.drawLine(startMarker_ - QPointF(0, 1.6 * r), startMarker_ + QPointF(0, 1.6 * r));
+    });
 }
 
 namespace {
@@ -149,20 +178,10 @@ void View3DWidget::DrawDropTarget() {
             if (view_->ScreenPointOf(scene, x, y)) points.emplace_back(x / ratio, y / ratio);
         }
     if (points.size() < 3) return;
-    // The painter draws over the finished picture, past the frame's own tests (the floor mirror's
-    // stencil, depth), and resets what it touched: the view finds its state as it set it.
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    for (GLenum capability : {GL_STENCIL_TEST, GL_DEPTH_TEST, GL_SCISSOR_TEST, GL_CULL_FACE})
-        glDisable(capability);
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
+    PaintOverFrame([&](QPainter& painter) {
         painter.setPen(QPen(QColor(255, 160, 0), 3));
         painter.drawPolygon(ConvexHull(std::move(points)));
-    }
-    glPopClientAttrib();
-    glPopAttrib();
+    });
 }
 
 void View3DWidget::SetDropTarget(const TObject3D* object, int layer) {
@@ -176,12 +195,29 @@ void View3DWidget::mousePressEvent(QMouseEvent* event) {
     const auto button = ButtonOf(event->button());
     if (!view_ || !button) return;
     const double r = devicePixelRatioF();
+    // Ctrl+drag on a tiled band or the floor moves its pattern's start point.
+    if (tileController_ && event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
+        SurfaceRef surface;
+        TPoint2 at;
+        if (tileController_->SurfacePointAt(Device(event->position().x(), r),
+                                            Device(event->position().y(), r), surface, at)) {
+            startSurface_ = std::make_unique<SurfaceRef>(surface);
+            startMarker_ = event->position();
+            update();
+            return;
+        }
+    }
     view_->MouseDown(*button, Device(event->position().x(), r), Device(event->position().y(), r),
                      MouseModifiers{.shift = (event->modifiers() & Qt::ShiftModifier) != 0});
 }
 
 void View3DWidget::mouseMoveEvent(QMouseEvent* event) {
     if (!view_) return;
+    if (startSurface_) {
+        startMarker_ = event->position();
+        update();
+        return;
+    }
     const double r = devicePixelRatioF();
     view_->MouseMove(Device(event->position().x(), r), Device(event->position().y(), r),
                      MouseModifiers{.shift = (event->modifiers() & Qt::ShiftModifier) != 0});
@@ -191,6 +227,21 @@ void View3DWidget::mouseReleaseEvent(QMouseEvent* event) {
     const auto button = ButtonOf(event->button());
     if (!view_ || !button) return;
     const double r = devicePixelRatioF();
+    if (startSurface_ && event->button() == Qt::LeftButton) {
+        // Let go over the same surface: its pattern starts there, to the millimetre (one step).
+        const std::unique_ptr<SurfaceRef> moving = std::move(startSurface_);
+        SurfaceRef surface;
+        TPoint2 at;
+        OperationResult result = OperationResult::Refused("let go off the surface");
+        if (tileController_->SurfacePointAt(Device(event->position().x(), r),
+                                            Device(event->position().y(), r), surface, at) &&
+            surface.kind == moving->kind && surface.wall == moving->wall && surface.layer == moving->layer)
+            result = tileController_->SetTileOrigin(
+                surface, {TTileOrigin::Kind::Point, std::round(at.x), std::round(at.y)});
+        update();
+        if (onTileDropped) onTileDropped(result);
+        return;
+    }
     view_->MouseUp(*button, Device(event->position().x(), r), Device(event->position().y(), r));
 }
 

@@ -15,6 +15,7 @@ namespace ardelio {
 class DesignController;
 class TTileTreeNode;
 struct OperationResult;
+struct SurfaceRef;
 
 class View3DWidget : public QOpenGLWidget, public GLContextProvider {
     Q_OBJECT
@@ -40,6 +41,8 @@ public:
 
     // Whether the surface a dragged tile would go on is outlined now.
     bool ShowsDropTarget() const { return dropObject_ != nullptr; }
+    // Whether a Ctrl+drag is moving a tiled surface's start point (its new place marked).
+    bool MovesTileStart() const { return startSurface_ != nullptr; }
 
     bool MakeCurrent() override;
     void DoneCurrent() override;
@@ -68,6 +71,11 @@ private:
     void SetDropTarget(const TObject3D* object, int layer);
     // The outline of the target layer's faces as the frame shows them.
     void DrawDropTarget();
+    // Where a dragged start point would go: a ring with a cross.
+    void DrawStartMarker();
+    // Paints over the finished frame with Qt's painter, the view's GL state kept.
+    template <typename Paint>
+    void PaintOverFrame(Paint paint);
 
     std::unique_ptr<TMyOpenGL> view_;
     DesignController* tileController_ = nullptr;
@@ -76,6 +84,9 @@ private:
     // drag is over it.
     const TObject3D* dropObject_ = nullptr;
     int dropLayer_ = -1;
+    // The band or floor whose start point a Ctrl+drag moves, and the pointer.
+    std::unique_ptr<SurfaceRef> startSurface_;
+    QPointF startMarker_;
 };
 
 }  // namespace ardelio

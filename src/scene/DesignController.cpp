@@ -11,6 +11,7 @@
 #include "room/RoomShapes.h"
 #include "scene/ObjectsManager.h"
 #include "scene/ProjectFile.h"
+#include "scene/TiledSurfaces.h"
 #include "scene/TilingController.h"
 #include "scene/UndoStep.h"
 
@@ -1027,6 +1028,35 @@ SurfaceRef DesignController::SurfaceAt(int x, int y) {
     TObject3DLayer* layer = nullptr;
     if (!view->PickSurface(x, y, object, layer)) return {};
     return SurfaceOf(object, layer);
+}
+
+bool DesignController::SurfacePointAt(int x, int y, SurfaceRef& surface, TPoint2& at) {
+    TObjectsManager& scene = design_.Scene();
+    TMyOpenGL* view = scene.View();
+    if (!view || !scene.sceneBuilt) return false;
+    TObject3D* object = nullptr;
+    TObject3DLayer* layer = nullptr;
+    if (!view->PickSurface(x, y, object, layer) || !layer || layer->faces.empty()) return false;
+    surface = SurfaceOf(object, layer);
+    TilingState state = TilingStateOf(surface.kind == SurfaceKind::WallBand ? surface.wall : -1);
+    if (surface.kind == SurfaceKind::None || !GroutedTiling(state, surface)) return false;
+    // The line of sight meets the plane of the layer's faces (which lie flat on the surface).
+    Vector3f nearPoint, farPoint;
+    if (!view->RayAt(x, y, nearPoint, farPoint)) return false;
+    const TFace3D& face = *layer->faces.front();
+    TFace3D plane = face;
+    plane.ComputeNormal();
+    const Point3 n = plane.normal;
+    const Vector3f& at3 = object->position;
+    const double px = face.vertices[0].x + at3.x, py = face.vertices[0].y + at3.y,
+                 pz = face.vertices[0].z + at3.z;
+    const double dx = farPoint.x - nearPoint.x, dy = farPoint.y - nearPoint.y, dz = farPoint.z - nearPoint.z;
+    const double along = n.x * dx + n.y * dy + n.z * dz;
+    if (std::fabs(along) < 1e-12) return false;
+    const double t = (n.x * (px - nearPoint.x) + n.y * (py - nearPoint.y) + n.z * (pz - nearPoint.z)) / along;
+    const Point3 local(nearPoint.x + t * dx - at3.x, nearPoint.y + t * dy - at3.y,
+                       nearPoint.z + t * dz - at3.z, false);
+    return SurfacePointOf(scene.WallOfObject(object), layer->Name(), *layer, local, at);
 }
 
 SurfaceRef DesignController::SurfaceOf(const TObject3D* object, const TObject3DLayer* layer) const {

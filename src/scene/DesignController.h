@@ -169,6 +169,9 @@ public:
     OperationResult ApplyTileSettings(const SurfaceRef& surface, const TTileSettings& settings);
     // The start point of a tiled band's or the floor's pattern (dragged in the 3D view).
     OperationResult SetTileOrigin(const SurfaceRef& surface, const TTileOrigin& origin);
+    // The tiled band or floor under a pixel of the 3D view and the point there in the surface's
+    // millimetres (as a start point takes it); false where no tile is laid.
+    bool SurfacePointAt(int x, int y, SurfaceRef& surface, TPoint2& at);
     // The floor mirror's factor, 0 to 1.
     OperationResult SetReflectionFactor(float factor);
     // One step of the factor in single precision: up takes 0.02 off (never below 0.84), down

@@ -330,6 +330,19 @@ bool LaidInPattern(const TSurfaceTiling& tiling) {
 
 }  // namespace
 
+bool SurfacePointOf(const TWallSegment* segment, std::string_view layerName, const TObject3DLayer& layer,
+                    const Point3& point, TPoint2& at) {
+    if (!segment) {
+        at = {-point.x, point.y};
+        return true;
+    }
+    int bottom = 0, top = 0;
+    if (!segment->BandRange(layerName, bottom, top)) return false;
+    const TPoint2 along = WallFrame(*segment, layer)(point);
+    at = {along.x, along.y - bottom};
+    return true;
+}
+
 bool ShowPatternsOnWall(TObjectsManager& scene, TWallSegment& segment, int wall) {
     TObject3D* object = segment.sceneObject;
     if (!object || wall < 0 || wall >= scene.Tiling().WallCount()) return false;

@@ -4,6 +4,7 @@
 // (no 3D view, nothing built). Kept free of 3D types so that the bill reads it as plain data.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tiling/PatternLayout.h"
@@ -11,6 +12,8 @@
 namespace ardelio {
 
 class TObject3D;
+class TObject3DLayer;
+struct Point3;
 class TObjectsManager;
 class TTile;
 class TTileLayer3DList;
@@ -61,6 +64,11 @@ bool LayoutRequestOf(const TTiledSurface& surface, TLayoutRequest& request);
 // The 3D view's picture of a pattern other than the straight grid from the corner: the built
 // band's (or floor layer's) faces become the pattern's pieces, each tile's picture on its tile.
 // True when some layer was laid so.
+// Where a point of a built band's (or floor layer's) face lies in the surface's own millimetres,
+// as LayoutRequestOf has them; the point in the object's own coordinates.
+bool SurfacePointOf(const TWallSegment* segment, std::string_view layerName, const TObject3DLayer& layer,
+                    const Point3& point, TPoint2& at);
+
 bool ShowPatternsOnWall(TObjectsManager& scene, TWallSegment& segment, int wall);
 bool ShowPatternOnFloor(TObjectsManager& scene, TObject3D& floor);
 

@@ -683,6 +683,35 @@ bool TMyOpenGL::ScreenPointOf(const Vector3f& point, double& x, double& y) {
     return wz >= 0 && wz <= 1;
 }
 
+bool TMyOpenGL::RayAt(int x, int y, Vector3f& nearPoint, Vector3f& farPoint) {
+    if (!MakeCurrent() || width <= 0 || height <= 0) return false;
+    GLdouble projection[16], modelView[16];
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPerspective(fieldOfView, static_cast<double>(width) / height, 0.1, 5000);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    Camera();
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+    glPopMatrix();
+    const GLint viewport[4] = {0, 0, width, height};
+    GLdouble point[2][3] = {};
+    for (int i = 0; i < 2; ++i)
+        if (!gluUnProject(x, height - y, i, modelView, projection, viewport, &point[i][0], &point[i][1],
+                          &point[i][2]))
+            return false;
+    const auto mm = [](const GLdouble* p) {
+        return Vector3f{static_cast<float>(p[0] / kMm), static_cast<float>(p[1] / kMm),
+                        static_cast<float>(p[2] / kMm)};
+    };
+    nearPoint = mm(point[0]);
+    farPoint = mm(point[1]);
+    return true;
+}
+
 void TMyOpenGL::PickSelect(int x, int y) {
     const int c = PickName(x, y);
     if (c != 0) {

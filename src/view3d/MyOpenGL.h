@@ -122,6 +122,9 @@ public:
     // Where a scene point (millimetres) appears in the panel (pixels, y down) with the frame's
     // camera; false when the view has no context or the point is outside the depth range.
     bool ScreenPointOf(const Vector3f& point, double& x, double& y);
+    // The line of sight through a pixel of the view, as two scene points (millimetres) on it:
+    // on the near and on the far plane.
+    bool RayAt(int x, int y, Vector3f& nearPoint, Vector3f& farPoint);
 
     std::vector<std::unique_ptr<TObject3D>> objects;
     // Display lists: sceneList starts a block of two per object (objectLists_), floorList a block

@@ -18,6 +18,8 @@
 #include "report/Report.h"
 #include "scene/DesignController.h"
 #include "scene/ProjectFile.h"
+#include "scene/TiledSurfaces.h"
+#include "view3d/MyOpenGL.h"
 
 namespace ardelio::testing {
 namespace {
@@ -555,6 +557,29 @@ TEST_F(DesignTest, APatternAndItsStartAreLaidUndoneSavedAndReadBack) {
     ASSERT_TRUE(controller.TileSettingsOf(band, settings));
     EXPECT_EQ(settings.layout, TileLayout::Offset2);
     EXPECT_EQ(settings.origin.kind, TTileOrigin::Kind::Centre);
+
+    // A pixel of the 3D view over the floor gives the point of the floor there: drawn back onto
+    // the view it lands on the same pixel.
+    controller.Build3D(true);
+    TMyOpenGL& view = *design->Scene().View();
+    int floorHits = 0;
+    for (int y = 10; y < 240; y += 23)
+        for (int x = 10; x < 320; x += 31) {
+            SurfaceRef under;
+            TPoint2 at;
+            if (!controller.SurfacePointAt(x, y, under, at) || under.kind != SurfaceKind::Floor) continue;
+            ++floorHits;
+            const TObject3D& object = *design->Scene().floorObject;
+            const float z = static_cast<float>(object.Layer(0)->faces.front()->vertices[0].z);
+            double sx = 0, sy = 0;
+            ASSERT_TRUE(
+                view.ScreenPointOf({static_cast<float>(-at.x + object.position.x),
+                                    static_cast<float>(at.y + object.position.y), z + object.position.z},
+                                   sx, sy));
+            EXPECT_NEAR(sx, x, 1.5);
+            EXPECT_NEAR(sy, y, 1.5);
+        }
+    EXPECT_GT(floorHits, 0);
 
     // A dragged start point is one step.
     const TTilingRecord before = design->Scene().Tiling();

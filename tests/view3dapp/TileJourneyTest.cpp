@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -33,6 +34,7 @@
 #include "scene/DesignController.h"
 #include "scene/SceneSetup.h"
 #include "tiling/TileObject3DLayer.h"
+#include "tiling/TilingRecord.h"
 
 namespace ardelio {
 namespace {
@@ -202,6 +204,27 @@ TEST_F(TileJourney, DropShiftDeleteBandsAndTheBillAsTheCommandLineGivesIt) {
     EXPECT_EQ(drops.back(), OperationResult::Kind::Done);
     ASSERT_TRUE(controller.Select(controller.SurfaceAt(floor->x(), floor->y())).Succeeded());
     EXPECT_TRUE(controller.TileSettingsVisible());
+
+    // Ctrl+drag on the floor moves its pattern's start point: marked while dragged, one step.
+    const int steps = design.StepsDone();
+    const QPoint to = *floor + QPoint(6, 4);
+    const auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), widget.mapToGlobal(QPointF(at)), Qt::LeftButton, held,
+                          Qt::ControlModifier);
+        QApplication::sendEvent(&widget, &event);
+    };
+    mouse(QEvent::MouseButtonPress, *floor, Qt::LeftButton);
+    EXPECT_TRUE(widget.MovesTileStart());
+    mouse(QEvent::MouseMove, to, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    EXPECT_FALSE(widget.MovesTileStart());
+    EXPECT_EQ(drops.back(), OperationResult::Kind::Done);
+    EXPECT_EQ(design.StepsDone(), steps + 1);
+    const TSurfaceTiling* laid = design.Scene().Tiling().FloorTile("PODLOGA");
+    ASSERT_NE(laid, nullptr);
+    EXPECT_EQ(laid->origin.kind, TTileOrigin::Kind::Point);
+    ASSERT_TRUE(controller.Undo().Succeeded());
+    EXPECT_EQ(design.Scene().Tiling().FloorTile("PODLOGA")->origin.kind, TTileOrigin::Kind::Corner);
 
     // The bill of the window and of the command line on the saved project.
     const std::string project = (std::filesystem::path(config.Path()) / "journey.npf").string();
