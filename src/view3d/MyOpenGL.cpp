@@ -659,9 +659,7 @@ int TMyOpenGL::PickName(int x, int y) {
     return EndPick(buffer);
 }
 
-bool TMyOpenGL::ScreenPointOf(const Vector3f& point, double& x, double& y) {
-    if (!MakeCurrent()) return false;
-    GLdouble projection[16], modelView[16];
+void TMyOpenGL::FrameMatrices(double projection[16], double modelView[16]) const {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -673,6 +671,12 @@ bool TMyOpenGL::ScreenPointOf(const Vector3f& point, double& x, double& y) {
     Camera();
     glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
     glPopMatrix();
+}
+
+bool TMyOpenGL::ScreenPointOf(const Vector3f& point, double& x, double& y) {
+    if (!MakeCurrent()) return false;
+    GLdouble projection[16], modelView[16];
+    FrameMatrices(projection, modelView);
     const GLint viewport[4] = {0, 0, width, height};
     GLdouble wx = 0, wy = 0, wz = 0;
     if (!gluProject(point.x * kMm, point.y * kMm, point.z * kMm, modelView, projection, viewport, &wx, &wy,
@@ -686,17 +690,7 @@ bool TMyOpenGL::ScreenPointOf(const Vector3f& point, double& x, double& y) {
 bool TMyOpenGL::RayAt(int x, int y, Vector3f& nearPoint, Vector3f& farPoint) {
     if (!MakeCurrent() || width <= 0 || height <= 0) return false;
     GLdouble projection[16], modelView[16];
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluPerspective(fieldOfView, static_cast<double>(width) / height, 0.1, 5000);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    Camera();
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
-    glPopMatrix();
+    FrameMatrices(projection, modelView);
     const GLint viewport[4] = {0, 0, width, height};
     GLdouble point[2][3] = {};
     for (int i = 0; i < 2; ++i)

@@ -148,6 +148,8 @@ public:
     static constexpr int kPickBaseStep = 250;
 
 private:
+    // The frame's projection (near 0.1, far 5000) and camera, as OpenGL matrices.
+    void FrameMatrices(double projection[16], double modelView[16]) const;
     // One object's compiled drawing and what the frame needs to cull it.
     struct ObjectLists {
         const TObject3D* object = nullptr;
