@@ -41,8 +41,10 @@ function(ardelio_test name)
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${ARDELIO_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  # Test files spend most of their compile time in the same headers: compile them a few at a time.
+  # Test files spend most of their compile time in the same headers: compile them a few at a time,
+  # and (in the default build) with lighter optimisation and line tables only, which halves it.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     ARDELIO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ARDELIO_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -437,6 +437,7 @@ constexpr AddedText kAdded[] = {
     {1069, "Od środka", "From the centre"},
     {1070, "Wyrównany", "Balanced"},
     {1071, "W punkcie (mm)", "At a point (mm)"},
+    {1072, "mniej dzięki resztkom", "fewer thanks to offcuts"},
 };
 
 Language& ChosenLanguage() {

@@ -125,7 +125,7 @@ int RunReport(const Args& args) {
 
     TOrder order;
     if (withOrder || !pdf.empty()) {
-        FillCutCounts(report, CountCutTiles(TiledSurfacesOf(scene)));
+        FillCutCounts(report, CountCutTiles(TiledSurfacesOf(scene), BillReusesOffcuts()));
         order = BuildOrder(report, waste.value_or(BillWastePercent()));
     }
     if (withOrder) PrintOrder(order);

@@ -201,6 +201,11 @@ double BillWastePercent() {
     return stored ? ParseWastePercent(*stored).value_or(kDefaultWastePercent) : kDefaultWastePercent;
 }
 
+bool BillReusesOffcuts() {
+    const std::string value = ReadSetting(kBillSection, "reuse-offcuts", "0");
+    return value == "1" || value == "yes" || value == "true";
+}
+
 bool StoreBillWastePercent(double percent) {
     if (!IsValidWastePercent(percent)) return false;
     std::array<char, 64> text{};

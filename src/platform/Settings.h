@@ -53,5 +53,8 @@ std::optional<double> ParseWastePercent(std::string_view text);
 // The stored waste allowance; kDefaultWastePercent when none is stored or it is no allowance.
 double BillWastePercent();
 bool StoreBillWastePercent(double percent);
+// Whether the order counts the tiles that offcuts of cut tiles save ([bill] reuse-offcuts=1); off
+// unless set.
+bool BillReusesOffcuts();
 
 }  // namespace ardelio

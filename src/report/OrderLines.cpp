@@ -16,6 +16,7 @@ constexpr int kTextBoxes = 1007;
 constexpr int kTextInBoxes = 1008;
 constexpr int kTextWhole = 1009;
 constexpr int kTextCut = 1010;
+constexpr int kTextFewerByOffcuts = 1072;
 constexpr int kTextOrderTitle = 1011;
 // Beyond this many boxes a quantity is nonsense from a damaged project.
 constexpr double kMostBoxes = 1e9;
@@ -50,6 +51,7 @@ TOrderLine MakeOrderLine(const TReportTileLine& line, double wastePercent) {
     order.inPieces = line.inPieces;
     order.whole = line.whole;
     order.cut = line.cut;
+    order.offcutsSave = line.offcutsSave;
     order.tile = line.tile;
     // Quantities from a damaged project may be anything; those are nothing to order.
     const double exact = std::isfinite(line.exactQuantity) && line.exactQuantity > 0 ? line.exactQuantity : 0;
@@ -84,7 +86,10 @@ TOrderCells OrderCells(const TOrderLine& line, ReportNumbers numbers) {
             WithUnit(line.boxedQuantity, line.inPieces, numbers),
             FormatMoney(line.value, numbers),
             CountOrDash(line.whole),
-            CountOrDash(line.cut)};
+            line.offcutsSave > 0 && line.cut >= 0
+                ? CountOrDash(line.cut) + " (" + std::to_string(line.offcutsSave) + " " +
+                      Text(kTextFewerByOffcuts) + ")"
+                : CountOrDash(line.cut)};
 }
 
 TOrderCells OrderHeaders() {

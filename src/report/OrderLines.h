@@ -25,6 +25,7 @@ struct TOrderLine {
     double value = 0;          // price × boxedQuantity
     int whole = -1;            // -1: not counted on a grid
     int cut = -1;
+    int offcutsSave = -1;  // of the cut tiles, how many offcuts give (-1: not worked out)
     TTile* tile = nullptr;
 };
 

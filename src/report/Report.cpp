@@ -9,6 +9,7 @@
 #include "catalogue/CatalogueText.h"
 #include "catalogue/Tile.h"
 #include "catalogue/TileTree.h"
+#include "platform/Settings.h"
 #include "report/CutTiles.h"
 #include "report/TileReportItem.h"
 #include "scene/Design.h"
@@ -174,7 +175,7 @@ TReport BuildReport(Design& design) {
     TReport report;
     FillElementLines(report, scene.PlacedElements(), scene.GroupNames());
     FillTileLines(report, items);
-    FillCutCounts(report, CountCutTiles(surfaces));
+    FillCutCounts(report, CountCutTiles(surfaces, BillReusesOffcuts()));
     return report;
 }
 

@@ -40,6 +40,7 @@ struct TReportTileLine {
     // on a surface without a grid (the reveals) or nowhere at all.
     int whole = -1;
     int cut = -1;
+    int offcutsSave = -1;  // cut tiles the offcuts of others give; -1 when not worked out
 };
 
 using TReportCells = std::array<std::string, 5>;

@@ -678,6 +678,7 @@ void TObjectsManager::RedrawPlan() {
     if (!plan_ || !plan_->BeginFrame()) return;
     float s = 1;
     if (walls_) {
+        DrawFloorTiles();
         walls_->DrawPlan(plan_.get());
         s = walls_->PlanScale(plan_.get());
         const float oldScale = planScale, oldX = planOffsetX, oldY = planOffsetY;
@@ -710,6 +711,34 @@ void TObjectsManager::RedrawPlan() {
         DrawDirectionLine(preview, s);
     }
     plan_->EndFrame();
+}
+
+void TObjectsManager::DrawFloorTiles() {
+    if (!tiling_.FloorTile(kFloorName) || !tileCatalogue_) return;
+    tiling_.Resolve(tileCatalogue_);
+    TSurfaceLayout laid;
+    if (!FloorLayoutOf(*this, laid)) return;
+    // The joints under the walls, as the walls' outline is drawn: the same scale and offsets.
+    const DDXDraw* plan = plan_.get();
+    const float scale = walls_->PlanScale(plan);
+    const float ox =
+        static_cast<float>(TruncateToInt((plan->BackBuffer().Width() - walls_->MaxX() * scale) / 2));
+    const float oy =
+        static_cast<float>(TruncateToInt((plan->BackBuffer().Height() - walls_->MaxY() * scale) / 2));
+    plan_->SetPen(RgbColour(196, 196, 196), PenStyle::Solid, 1);
+    for (const TLayoutPiece& piece : laid.pieces) {
+        if (piece.outline.size() < 2) continue;
+        const auto at = [&](const TPoint2& p) {
+            return std::pair{TruncateToInt(static_cast<float>(p.x) * scale + ox),
+                             TruncateToInt(static_cast<float>(p.y) * scale + oy)};
+        };
+        const auto [x0, y0] = at(piece.outline.back());
+        plan_->MoveTo(x0, y0);
+        for (const TPoint2& p : piece.outline) {
+            const auto [x, y] = at(p);
+            plan_->LineTo(x, y);
+        }
+    }
 }
 
 void TObjectsManager::KeepPositionsInRoom(float oldScale, float oldX, float oldY) {

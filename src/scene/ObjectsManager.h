@@ -260,6 +260,8 @@ private:
     void BuildFloor();
     // The floor layer's faces as the room's polygon again, after a pattern replaced them.
     void RestoreFloorFaces();
+    // The floor's tile joints on the plan, under the walls and elements.
+    void DrawFloorTiles();
     void BuildElementObject(TElementEx& element, int ox, int oy, float s);
     void DrawGuideLines(TElementEx& element);
     void DrawDirectionLine(TElementEx& element, float s);

@@ -373,6 +373,15 @@ bool ShowPatternsOnWall(TObjectsManager& scene, TWallSegment& segment, int wall)
     return shown;
 }
 
+bool FloorLayoutOf(TObjectsManager& scene, TSurfaceLayout& laid) {
+    std::vector<TTiledSurface> surfaces;
+    AddFloor(scene, surfaces);
+    TLayoutRequest request;
+    if (surfaces.empty() || !LayoutRequestOf(surfaces.front(), request)) return false;
+    laid = LayOutSurface(request);
+    return laid.refusal.empty();
+}
+
 bool ShowPatternOnFloor(TObjectsManager& scene, TObject3D& floor) {
     const int index = floor.FindLayer(kFloorName);
     TObject3DLayer* layer = index < 0 ? nullptr : floor.Layer(index);

@@ -69,6 +69,10 @@ bool LayoutRequestOf(const TTiledSurface& surface, TLayoutRequest& request);
 bool SurfacePointOf(const TWallSegment* segment, std::string_view layerName, const TObject3DLayer& layer,
                     const Point3& point, TPoint2& at);
 
+// The floor's tiles as laid, in room millimetres (the walls' own coordinates); false without a
+// floor tile.
+bool FloorLayoutOf(TObjectsManager& scene, TSurfaceLayout& laid);
+
 bool ShowPatternsOnWall(TObjectsManager& scene, TWallSegment& segment, int wall);
 bool ShowPatternOnFloor(TObjectsManager& scene, TObject3D& floor);
 

@@ -92,7 +92,33 @@ TEST_F(CutTiles, BandWithAWindowAndABandCutAtItsEnds) {
         EXPECT_FALSE(counts.at(band).offGrid);
         EXPECT_EQ(counts.at(big).whole, 14);
         EXPECT_EQ(counts.at(big).cut, 10);
+        EXPECT_EQ(counts.at(big).saved, -1);
+        // The big tile's cuts: seven 500 × 200 along the top, two 100 × 500 at the wall's end
+        // and the 100 × 200 corner. Two top pieces come from one tile (7 → 4 tiles), the end
+        // column's two from one (2 → 1), and the corner from a rest: 5 tiles saved.
+        const TCutCounts reused =
+            CountCutTiles(ShownTiledSurfaces(&room.room, nullptr, registry, singles), true);
+        EXPECT_EQ(reused.at(big).cut, 10);
+        EXPECT_EQ(reused.at(big).saved, 5);
     }
+}
+
+TEST_F(CutTiles, OffcutsOfCutTilesServeOtherCutsTheyFitUnturned) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<double, double>> pieces;
+        int saved;
+    } cases[] = {
+        {"nothing cut", {}, 0},
+        {"the rest of one cut takes the other", {{200, 300}, {350, 300}}, 1},
+        {"two cuts too long for each other's rest", {{400, 300}, {400, 300}}, 0},
+        // Turned it would fit the 250 × 300 left over; the pattern's direction forbids that.
+        {"not turned", {{350, 300}, {300, 200}}, 0},
+        {"small pieces from one tile's offcuts", {{100, 100}, {100, 100}, {100, 100}, {100, 100}}, 3},
+        {"sizes beyond the tile are held to it", {{900, 400}, {100, 100}}, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TilesSavedByOffcuts(c.pieces, 600, 300), c.saved) << c.what;
 }
 
 TEST_F(CutTiles, LShapedFloorFromTheCornerOfItsBox) {

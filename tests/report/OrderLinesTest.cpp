@@ -133,6 +133,10 @@ TEST_F(Order, CellsTotalsAndTitle) {
     EXPECT_EQ(OrderCells(order.lines[1], ReportNumbers::kPlain),
               (TOrderCells{"Ceramika", "Podłoga", "9 m2", "-", "9 m2", "370.80", "-", "-"}));
     EXPECT_NEAR(order.total, 210 + 370.8, 1e-9);
+    // With offcuts reused, the cut cell says how many tiles they save.
+    report.tiles[0].offcutsSave = 3;
+    EXPECT_EQ(OrderCells(BuildOrder(report, 10).lines[0], ReportNumbers::kPlain)[7],
+              "4 (3 mniej dzięki resztkom)");
     EXPECT_EQ(OrderTotalText(order, ReportNumbers::kPlain), "580.80");
     EXPECT_EQ(OrderTotalText(BuildOrder(TReport(), 10), ReportNumbers::kPlain), "");
     EXPECT_EQ(OrderHeaders()[2], "Ilość z naddatkiem");
