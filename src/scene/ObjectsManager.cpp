@@ -63,6 +63,11 @@ TObjectsManager::TObjectsManager() {
     TTilingController::InstallSceneHooks(*this);
 }
 
+struct TObjectsManager::FloorPlanTiles {
+    TLayoutRequest request;
+    TSurfaceLayout laid;
+};
+
 TObjectsManager::~TObjectsManager() {
     // The process-wide tile lists must not keep what lies on this scene's surfaces.
     TTilingController(*this).ForgetSceneTiles();
@@ -716,8 +721,14 @@ void TObjectsManager::RedrawPlan() {
 void TObjectsManager::DrawFloorTiles() {
     if (!tiling_.FloorTile(kFloorName) || !tileCatalogue_) return;
     tiling_.Resolve(tileCatalogue_);
-    TSurfaceLayout laid;
-    if (!FloorLayoutOf(*this, laid)) return;
+    // The plan is drawn on every step of a drag: the pieces are laid again only when the floor
+    // or its tiling changed.
+    TLayoutRequest request;
+    if (!FloorLayoutRequest(*this, request)) return;
+    if (!floorPlanTiles_ || floorPlanTiles_->request != request)
+        floorPlanTiles_ = std::make_unique<FloorPlanTiles>(FloorPlanTiles{request, LayOutSurface(request)});
+    const TSurfaceLayout& laid = floorPlanTiles_->laid;
+    if (!laid.refusal.empty()) return;
     // The joints under the walls, as the walls' outline is drawn: the same scale and offsets.
     const DDXDraw* plan = plan_.get();
     const float scale = walls_->PlanScale(plan);

@@ -302,6 +302,8 @@ private:
     std::unique_ptr<TMyOpenGL> ownedView_;
     TMyOpenGL* view_ = nullptr;
     bool floorPatternShown_ = false;  // the floor layer shows a pattern's pieces
+    struct FloorPlanTiles;            // the floor's pieces the plan last drew, and what they came from
+    std::unique_ptr<FloorPlanTiles> floorPlanTiles_;
 };
 
 // The placement kind of an element (0 without base data).

@@ -373,13 +373,10 @@ bool ShowPatternsOnWall(TObjectsManager& scene, TWallSegment& segment, int wall)
     return shown;
 }
 
-bool FloorLayoutOf(TObjectsManager& scene, TSurfaceLayout& laid) {
+bool FloorLayoutRequest(TObjectsManager& scene, TLayoutRequest& request) {
     std::vector<TTiledSurface> surfaces;
     AddFloor(scene, surfaces);
-    TLayoutRequest request;
-    if (surfaces.empty() || !LayoutRequestOf(surfaces.front(), request)) return false;
-    laid = LayOutSurface(request);
-    return laid.refusal.empty();
+    return !surfaces.empty() && LayoutRequestOf(surfaces.front(), request);
 }
 
 bool ShowPatternOnFloor(TObjectsManager& scene, TObject3D& floor) {

@@ -69,9 +69,9 @@ bool LayoutRequestOf(const TTiledSurface& surface, TLayoutRequest& request);
 bool SurfacePointOf(const TWallSegment* segment, std::string_view layerName, const TObject3DLayer& layer,
                     const Point3& point, TPoint2& at);
 
-// The floor's tiles as laid, in room millimetres (the walls' own coordinates); false without a
-// floor tile.
-bool FloorLayoutOf(TObjectsManager& scene, TSurfaceLayout& laid);
+// What the floor's tiles are laid from, in room millimetres (the walls' own coordinates); false
+// without a floor tile.
+bool FloorLayoutRequest(TObjectsManager& scene, TLayoutRequest& request);
 
 bool ShowPatternsOnWall(TObjectsManager& scene, TWallSegment& segment, int wall);
 bool ShowPatternOnFloor(TObjectsManager& scene, TObject3D& floor);

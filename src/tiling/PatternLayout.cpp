@@ -441,14 +441,4 @@ TSurfaceLayout LayOutSurface(const TLayoutRequest& request) {
     return result;
 }
 
-std::vector<TPolygon2> PatternTiles(TileLayout layout, double tileWidth, double tileHeight, TPoint2 origin,
-                                    TPoint2 boxMin, TPoint2 boxMax) {
-    std::vector<TPolygon2> tiles;
-    if (!PatternRefusal(layout, tileWidth, tileHeight).empty()) return tiles;
-    ForEachTile(
-        MotifOf(layout, tileWidth, tileHeight), origin, boxMin, boxMax,
-        [&](const std::array<TPoint2, 4>& corners) { tiles.emplace_back(corners.begin(), corners.end()); });
-    return tiles;
-}
-
 }  // namespace ardelio

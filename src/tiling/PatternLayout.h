@@ -70,6 +70,7 @@ struct TLayoutRequest {
     TPoint2 corner;              // where Corner puts the start
     bool keepBottomRow = false;  // a wall band: Balanced keeps a whole row at the bottom
     bool wantPieces = true;      // false: counts only
+    bool operator==(const TLayoutRequest&) const = default;
 };
 
 struct TLayoutPiece {
@@ -93,9 +94,5 @@ struct TSurfaceLayout {
 // Lays the pattern over the surface. A tile missing less than a 1 mm strip of its area counts
 // whole; one covering less than that is not laid (the joint takes it), as on the plain grid.
 TSurfaceLayout LayOutSurface(const TLayoutRequest& request);
-
-// The tile polygons of a pattern with its start point, over a box: for drawing patterns.
-std::vector<TPolygon2> PatternTiles(TileLayout layout, double tileWidth, double tileHeight, TPoint2 origin,
-                                    TPoint2 boxMin, TPoint2 boxMax);
 
 }  // namespace ardelio
