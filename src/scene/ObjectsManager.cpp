@@ -64,7 +64,8 @@ TObjectsManager::TObjectsManager() {
 }
 
 struct TObjectsManager::FloorPlanTiles {
-    TLayoutRequest request;
+    std::vector<double> corners;  // the walls' starts, x and y
+    TSurfaceTiling tiling;
     TSurfaceLayout laid;
 };
 
@@ -721,12 +722,21 @@ void TObjectsManager::RedrawPlan() {
 void TObjectsManager::DrawFloorTiles() {
     if (!tiling_.FloorTile(kFloorName) || !tileCatalogue_) return;
     tiling_.Resolve(tileCatalogue_);
-    // The plan is drawn on every step of a drag: the pieces are laid again only when the floor
-    // or its tiling changed.
-    TLayoutRequest request;
-    if (!FloorLayoutRequest(*this, request)) return;
-    if (!floorPlanTiles_ || floorPlanTiles_->request != request)
-        floorPlanTiles_ = std::make_unique<FloorPlanTiles>(FloorPlanTiles{request, LayOutSurface(request)});
+    // The plan is drawn on every step of a drag: the pieces are laid again only when the walls or
+    // the floor's tiling changed.
+    std::vector<double> corners;
+    corners.reserve(2 * walls_->segments.size());
+    for (const auto& segment : walls_->segments)
+        corners.insert(corners.end(), {segment->start.x, segment->start.y});
+    const TSurfaceTiling& tiling = *tiling_.FloorTile(kFloorName);
+    if (!floorPlanTiles_ || floorPlanTiles_->corners != corners || floorPlanTiles_->tiling != tiling) {
+        TLayoutRequest request;
+        TSurfaceLayout laid;
+        laid.refusal = "no floor";
+        if (FloorLayoutRequest(*this, request)) laid = LayOutSurface(request);
+        floorPlanTiles_ =
+            std::make_unique<FloorPlanTiles>(FloorPlanTiles{std::move(corners), tiling, std::move(laid)});
+    }
     const TSurfaceLayout& laid = floorPlanTiles_->laid;
     if (!laid.refusal.empty()) return;
     // The joints under the walls, as the walls' outline is drawn: the same scale and offsets.
