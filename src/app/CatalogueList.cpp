@@ -1,5 +1,7 @@
 #include "app/CatalogueList.h"
 
+#include <cstring>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,6 +17,17 @@ QImage ToQImage(const Bitmap& bitmap) {
     const QImage view(bitmap.Bits(), bitmap.Width(), bitmap.Height(), static_cast<qsizetype>(bitmap.Stride()),
                       QImage::Format_BGR888);
     return view.convertToFormat(QImage::Format_RGB32);
+}
+
+Bitmap ToBitmap(const QImage& image) {
+    if (image.isNull()) return Bitmap();
+    const QImage rows = image.convertToFormat(QImage::Format_BGR888);
+    Bitmap bitmap(rows.width(), rows.height());
+    const auto rowBytes = static_cast<std::size_t>(rows.width()) * 3;
+    for (int y = 0; y < rows.height(); ++y)
+        std::memcpy(bitmap.Bits() + static_cast<std::size_t>(y) * bitmap.Stride(), rows.constScanLine(y),
+                    rowBytes);
+    return bitmap;
 }
 
 // ---- PictureCache ----

@@ -114,5 +114,7 @@ private:
 
 // Bitmap (24-bit) to QImage.
 QImage ToQImage(const Bitmap& bitmap);
+// A picture of the window (any format) as a 24-bit bitmap.
+Bitmap ToBitmap(const QImage& image);
 
 }  // namespace ardelio

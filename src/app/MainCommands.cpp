@@ -157,11 +157,11 @@ void MainWindow::Save2DBitmapCommand() {
     controller_->Select({});
     plan_->RedrawPlan();
     QApplication::processEvents();
-    Bitmap picture;
-    const OperationResult captured = controller_->CapturePlan(picture);
+    // What the plan shows, as the user sees it: the drawing with the walls' dimension lines.
+    const Bitmap picture = ToBitmap(plan_->grab().toImage());
     const QString chosen = ChooseFile(UiText(21), JpegFilter(), true);
     if (chosen.isEmpty()) return;
-    if (!captured.Succeeded() || !WriteJpegFile(WithExtension(chosen, ".jpg").toStdString(), picture, 100))
+    if (picture.IsEmpty() || !WriteJpegFile(WithExtension(chosen, ".jpg").toStdString(), picture, 100))
         SayPictureNotSaved();
 }
 

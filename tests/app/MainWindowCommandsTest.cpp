@@ -25,6 +25,7 @@
 
 #include "AppTestSupport.h"
 #include "GlobalClasses/TextTable.h"
+#include "app/CatalogueList.h"
 #include "app/MainWindow.h"
 #include "app/PlanWidget.h"
 #include "app/QtUiHooks.h"
@@ -547,6 +548,29 @@ TEST_F(WindowWithElement, ThePlanIsSavedAsAPictureWithoutTheSelection) {
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.width(), window_->Plan()->width());
     EXPECT_EQ(window_->GetDesign().Selection().kind, SurfaceKind::None);
+    // The picture is the plan as shown, its walls' dimension lines with it.
+    const QImage shown = window_->Plan()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), picture.size());
+    long long difference = 0;
+    int darkInShown = 0, darkInSaved = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb a = shown.pixel(x, y), b = picture.pixel(x, y);
+            difference += std::abs(qGray(a) - qGray(b));
+            darkInShown += qGray(a) < 60;
+            darkInSaved += qGray(b) < 60;
+        }
+    EXPECT_LT(static_cast<double>(difference) / (shown.width() * shown.height()), 3.0);
+    EXPECT_NEAR(darkInSaved, darkInShown, darkInShown / 10 + 20);
+    // The drawing alone lacks the dimension lines.
+    Bitmap bare;
+    ASSERT_TRUE(window_->Controller().CapturePlan(bare).Succeeded());
+    const QImage drawing = ToQImage(bare);
+    int darkInDrawing = 0;
+    for (int y = 0; y < drawing.height(); ++y)
+        for (int x = 0; x < drawing.width(); ++x)
+            darkInDrawing += qGray(drawing.pixel(x, y)) < 60;
+    EXPECT_GT(darkInShown, darkInDrawing + 50);
 }
 
 TEST_F(WindowWithElement, TransfersHoldBackWhatWouldReplaceTheDesign) {
