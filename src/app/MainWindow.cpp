@@ -783,16 +783,43 @@ void MainWindow::FitRoomToView() {
         }
         return true;
     };
-    float near = TMyOpenGLParameters::kMinDistance, far = TMyOpenGLParameters::kMaxDistance;
-    if (fits(near)) {
-        far = near;
-    } else if (fits(far)) {
-        for (int i = 0; i < 30; ++i) {
-            const float middle = (near + far) / 2;
-            (fits(middle) ? far : near) = middle;
+    const auto fitDistance = [&] {
+        float near = TMyOpenGLParameters::kMinDistance, far = TMyOpenGLParameters::kMaxDistance;
+        if (fits(near)) {
+            far = near;
+        } else if (fits(far)) {
+            for (int i = 0; i < 30; ++i) {
+                const float middle = (near + far) / 2;
+                (fits(middle) ? far : near) = middle;
+            }
         }
+        fits(far);
+    };
+    // The room's box looked at from above fills more above its middle than below: the view's own
+    // pan (its controls keep it) moves it up to the middle, and the room comes closer.
+    const auto offMiddle = [&] {
+        double top = view->height, bottom = 0;
+        for (const Vector3f& corner : corners) {
+            double x = 0, y = 0;
+            view->ScreenPointOf(corner, x, y);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+        return (top + bottom) / 2 - view->height / 2.0;
+    };
+    camera.panY = 0;
+    fitDistance();
+    for (int round = 0; round < 3; ++round) {
+        for (int step = 0; step < 6; ++step) {
+            const double off = offMiddle();
+            if (std::abs(off) < 1) break;
+            camera.panY += 1;
+            const double perUnit = offMiddle() - off;
+            camera.panY -= 1;
+            if (!(std::abs(perUnit) > 1e-6)) break;
+            camera.panY -= static_cast<float>(off / perUnit);
+        }
+        fitDistance();
     }
-    fits(far);
     view->Redraw();
 }
 
