@@ -991,6 +991,8 @@ bool MainWindow::UseElementsCatalogue(TParametryBaz* entry) {
 void MainWindow::TilesLoaded() {
     catalogue_->TilesLoaded();
     if (mode_ == Mode::View3D) catalogue_->Show3DMode();
+    // A design's floor tiles found in the catalogue now show their joints on the plan.
+    if (design_->HasRoom()) plan_->RedrawPlan();
 }
 
 bool MainWindow::NewRoom(int shape, const std::array<int, 5>& centimetres) {
