@@ -26,12 +26,6 @@ struct TCutCount {
 
 using TCutCounts = std::unordered_map<const TTile*, TCutCount>;
 
-// Whole and cut pieces of the grid over the faces (convex polygons that do not overlap). A cell
-// missing less than a 1 mm strip is whole; one covered by less than that holds no piece. A grid
-// of no cells, of cells under 1 mm or of more cells than a band grid may have counts nothing and
-// sets offGrid.
-TCutCount CoverGrid(const std::vector<std::vector<TPoint2>>& faces, const TCellGrid& grid);
-
 // Whole and cut tiles of a band's or the floor's pattern, clipped exactly against its faces;
 // offGrid for a surface without a grid or a pattern its tile cannot be laid in.
 TCutCount CountLaidTiles(const TTiledSurface& surface);

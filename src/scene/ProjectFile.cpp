@@ -163,20 +163,16 @@ bool WriteTilesSection(TObjectsManager& scene, ByteStream& stream) {
     return ok;
 }
 
-bool LaidInPattern(const TSurfaceTiling& tiling) {
-    return tiling.layout != TileLayout::Straight || tiling.origin != TTileOrigin{};
-}
-
 // Every surface laid other than as the straight grid from its corner: (wall or -1, layer, tiling).
 std::vector<std::tuple<int, std::string, const TSurfaceTiling*>> PatternedSurfaces(TObjectsManager& scene) {
     std::vector<std::tuple<int, std::string, const TSurfaceTiling*>> surfaces;
     const TTilingRecord& record = scene.Tiling();
     for (const TFloorTiling& floor : record.Floor())
-        if (LaidInPattern(floor.tiling)) surfaces.emplace_back(-1, floor.layer, &floor.tiling);
+        if (floor.tiling.LaidInPattern()) surfaces.emplace_back(-1, floor.layer, &floor.tiling);
     const int walls = scene.HasWalls() ? std::min(scene.Walls()->Count(), record.WallCount()) : 0;
     for (int i = 0; i < walls; ++i)
         for (std::size_t band = 0; band < kWallLayerNames.size(); ++band)
-            if (const auto& entry = record.Wall(i).bands[band]; entry && LaidInPattern(*entry))
+            if (const auto& entry = record.Wall(i).bands[band]; entry && entry->LaidInPattern())
                 surfaces.emplace_back(i, std::string(kWallLayerNames[band]), &*entry);
     return surfaces;
 }

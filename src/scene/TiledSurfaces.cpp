@@ -324,10 +324,6 @@ void LayPiecesAsFaces(TObject3DLayer& layer, const TSurfaceLayout& laid, double 
     layer.faces = std::move(faces);
 }
 
-bool LaidInPattern(const TSurfaceTiling& tiling) {
-    return tiling.layout != TileLayout::Straight || tiling.origin != TTileOrigin{};
-}
-
 }  // namespace
 
 bool SurfacePointOf(const TWallSegment* segment, std::string_view layerName, const TObject3DLayer& layer,
@@ -350,7 +346,7 @@ bool ShowPatternsOnWall(TObjectsManager& scene, TWallSegment& segment, int wall)
     bool shown = false;
     for (std::size_t position = 0; position < kGridBandNames.size(); ++position) {
         const auto& entry = tiling.bands[position];
-        if (!entry || !entry->tile || !LaidInPattern(*entry)) continue;
+        if (!entry || !entry->tile || !entry->LaidInPattern()) continue;
         const std::string_view name = kWallLayerNames[position];
         const int index = object->FindLayer(name);
         TObject3DLayer* layer = index < 0 ? nullptr : object->Layer(index);
@@ -383,7 +379,7 @@ bool ShowPatternOnFloor(TObjectsManager& scene, TObject3D& floor) {
     const int index = floor.FindLayer(kFloorName);
     TObject3DLayer* layer = index < 0 ? nullptr : floor.Layer(index);
     const TSurfaceTiling* tiling = scene.Tiling().FloorTile(kFloorName);
-    if (!layer || layer->faces.empty() || !tiling || !tiling->tile || !LaidInPattern(*tiling)) return false;
+    if (!layer || layer->faces.empty() || !tiling || !tiling->tile || !tiling->LaidInPattern()) return false;
     std::vector<TTiledSurface> surfaces;
     AddFloor(scene, surfaces);
     if (surfaces.empty()) return false;

@@ -61,9 +61,6 @@ struct TTiledSurface {
 // the tile's span, its pattern and start. False for a surface without a grid.
 bool LayoutRequestOf(const TTiledSurface& surface, TLayoutRequest& request);
 
-// The 3D view's picture of a pattern other than the straight grid from the corner: the built
-// band's (or floor layer's) faces become the pattern's pieces, each tile's picture on its tile.
-// True when some layer was laid so.
 // Where a point of a built band's (or floor layer's) face lies in the surface's own millimetres,
 // as LayoutRequestOf has them; the point in the object's own coordinates.
 bool SurfacePointOf(const TWallSegment* segment, std::string_view layerName, const TObject3DLayer& layer,
@@ -73,6 +70,9 @@ bool SurfacePointOf(const TWallSegment* segment, std::string_view layerName, con
 // without a floor tile.
 bool FloorLayoutRequest(TObjectsManager& scene, TLayoutRequest& request);
 
+// The 3D view's picture of a pattern other than the straight grid from the corner: the built
+// band's (or floor layer's) faces become the pattern's pieces, each tile's picture on its tile.
+// True when some layer was laid so.
 bool ShowPatternsOnWall(TObjectsManager& scene, TWallSegment& segment, int wall);
 bool ShowPatternOnFloor(TObjectsManager& scene, TObject3D& floor);
 

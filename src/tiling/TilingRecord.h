@@ -31,6 +31,8 @@ struct TSurfaceTiling {
     int spanWidth = 0;
     int spanHeight = 0;
     bool operator==(const TSurfaceTiling&) const = default;
+    // Laid other than as the straight grid from the surface's corner.
+    bool LaidInPattern() const { return layout != TileLayout::Straight || origin != TTileOrigin{}; }
 };
 
 // The tile (under its catalogue name) in that turn and grout, on the straight grid from the corner.

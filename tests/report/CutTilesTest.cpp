@@ -36,29 +36,6 @@ protected:
     TTileLayer3DList singles;
 };
 
-TEST_F(CutTiles, CoverGridCountsWholeCutAndMissingCells) {
-    // One 1000 × 500 face on cells of 300 × 300: columns 0-2 whole in row 0, the fourth cut to
-    // 100 wide, row 1 cut to 200 high everywhere.
-    const std::vector<std::vector<TPoint2>> face = {{{0, 0}, {1000, 0}, {1000, 500}, {0, 500}}};
-    TCutCount count = CoverGrid(face, {0, 0, 300, 300, 4, 2});
-    EXPECT_EQ(count.whole, 3);
-    EXPECT_EQ(count.cut, 5);
-    EXPECT_FALSE(count.offGrid);
-    // Less than a millimetre missing is still whole; a sliver under a millimetre is no piece.
-    count = CoverGrid({{{0, 0}, {599.5, 0}, {599.5, 300.5}, {0, 300.5}}}, {0, 0, 300, 300, 3, 2});
-    EXPECT_EQ(count.whole, 2);
-    EXPECT_EQ(count.cut, 0);
-    // No cells, cells under a millimetre or beyond reason: not counted.
-    EXPECT_TRUE(CoverGrid(face, {0, 0, 300, 300, 0, 2}).offGrid);
-    EXPECT_TRUE(CoverGrid(face, {0, 0, 0.5, 300, 4, 2}).offGrid);
-    EXPECT_TRUE(CoverGrid(face, {0, 0, 1, 1, 100000, 100000}).offGrid);
-    // Faces outside the grid, degenerate ones and ones not finite count nothing.
-    count =
-        CoverGrid({{{5000, 5000}, {6000, 5000}, {6000, 6000}}, {{0, 0}, {1, 1}}, {{0, 0}, {NAN, 0}, {0, 9}}},
-                  {0, 0, 300, 300, 4, 2});
-    EXPECT_EQ(count.whole + count.cut, 0);
-}
-
 TEST_F(CutTiles, BandWithAWindowAndABandCutAtItsEnds) {
     TestRoom room(360, 300);
     TWallSegment* wall = room.WallOfLength(3600);

@@ -107,6 +107,14 @@ TEST(PatternLayout, SmallCasesCountedByHand) {
         {"window", Request(windowed, 250, 400, TileLayout::Straight), 16, 8, 1, 1, {0, 0}},
         // Columns 4-6 lie in the door; column 7 (1750-2000) is cut to 200 in all three rows.
         {"door", Request(doored, 250, 400, TileLayout::Straight), 24, 3, 2, 0, {0, 0}},
+        // Less than a millimetre missing is still whole; a sliver under a millimetre is no piece.
+        {"strips under a millimetre",
+         Request({Rectangle(0, 0, 599.5, 300.5)}, 300, 300, TileLayout::Straight),
+         2,
+         0,
+         1,
+         0,
+         {0, 0}},
         {"given start",
          Request({Rectangle(0, 0, 600, 300)}, 300, 300, TileLayout::Straight,
                  {TTileOrigin::Kind::Point, 150, 0}),
@@ -150,6 +158,10 @@ TEST(PatternLayout, PatternsTheTileCannotTakeAreRefusedWithAReason) {
             EXPECT_TRUE(laid.pieces.empty());
         }
     }
+    // Degenerate faces and ones not finite lay nothing.
+    const TSurfaceLayout nothing = LayOutSurface(
+        Request({{{0, 0}, {1, 1}}, {{0, 0}, {std::nan(""), 0}, {0, 9}}}, 300, 300, TileLayout::Straight));
+    EXPECT_EQ(nothing.whole + nothing.cut, 0);
     // A tile of a millimetre over a hall would be millions of tiles.
     EXPECT_NE(LayOutSurface(Request({Rectangle(0, 0, 20000, 20000)}, 2, 2, TileLayout::Straight)).refusal,
               "");
