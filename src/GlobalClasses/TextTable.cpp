@@ -438,6 +438,15 @@ constexpr AddedText kAdded[] = {
     {1070, "Wyrównany", "Balanced"},
     {1071, "W punkcie (mm)", "At a point (mm)"},
     {1072, "mniej dzięki resztkom", "fewer thanks to offcuts"},
+    {1080, "Projekt i katalog pozostały bez zmian.", "The design and the catalogue are unchanged."},
+    {1081, "Wczytywanie modelu…", "Reading the model…"},
+    {1082, "Importowanie modelu…", "Importing the model…"},
+    {1083, "decymetry", "decimetres"},
+    {1084, "cale", "inches"},
+    {1085, "Taki rozmiar nie pasuje do mebla. Wiarygodny daje jednostka: ",
+     "This size does not fit a piece of furniture. A plausible one comes with the unit: "},
+    {1086, "żadna", "none"},
+    {1087, "Uwagi do modelu", "Notes on the model"},
 };
 
 Language& ChosenLanguage() {

@@ -4,21 +4,25 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QOpenGLContext>
 #include <QPixmap>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
+#include <filesystem>
 
 #include "GlobalClasses/TextTable.h"
 #include "app/UiSupport.h"
@@ -30,6 +34,8 @@
 namespace ardelio {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 QImage ToImage(const Bitmap& bitmap) {
     QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_RGB888);
@@ -61,6 +67,10 @@ std::string UnitName(LengthUnit unit) {
     switch (unit) {
         case LengthUnit::Metre:
             return Text(1049);
+        case LengthUnit::Decimetre:
+            return Text(1083);
+        case LengthUnit::Inch:
+            return Text(1084);
         case LengthUnit::Centimetre:
             return Text(1050);
         case LengthUnit::Millimetre:
@@ -69,26 +79,69 @@ std::string UnitName(LengthUnit unit) {
     return Text(1051);
 }
 
-// The pictures are rendered in a context of their own, current for a while: the window's context
-// is let go first, so that Qt makes it current again before it next draws.
-void ReleaseWindowContext() {
-    if (QOpenGLContext* current = QOpenGLContext::currentContext()) current->doneCurrent();
-}
-
 void ShowError(const std::string& message) {
     Ui().ShowMessage(Text(1052) + message, Text(12), MessageIcon::Error, MessageButtons::Ok);
 }
 
+// A failure of the worker: what happened, that nothing changed, and whether to try again.
+bool AskToRetry(const std::string& message) {
+    return Ui().ShowMessage(Text(1052) + message + "\n" + Text(1080), Text(12), MessageIcon::Error,
+                            MessageButtons::RetryCancel) == MessageResult::Yes;
+}
+
+QImage ReadPreview(const QString& file) {
+    QImage image;
+    image.load(file, "JPG");
+    return image;
+}
+
+// Runs work on the thread pool and hands its result to done on the receiver's thread; nothing
+// arrives once the receiver is gone.
+template <typename Work, typename Done>
+void RunInBackground(QObject* receiver, Work work, Done done) {
+    using Result = decltype(work());
+    auto* watcher = new QFutureWatcher<Result>(receiver);
+    QObject::connect(watcher, &QFutureWatcher<Result>::finished, receiver, [watcher, done]() mutable {
+        watcher->deleteLater();
+        done(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(std::move(work)));
+}
+
 }  // namespace
 
-ImportModelDialog::ImportModelDialog(std::string path, ImportedModel model, std::string dataRoot,
-                                     QWidget* parent)
+ImportModelDialog::ImportModelDialog(std::string path, ModelSummary model, QImage preview,
+                                     std::string dataRoot, QWidget* parent)
     : QDialog(parent), path_(std::move(path)), dataRoot_(std::move(dataRoot)) {
     Build();
     setWindowTitle(UiText(1030));
-    name_->setText(QString::fromStdString(UserCatalogue::CleanText(model.fileStem)));
+    name_->setText(QString::fromStdString(UserCatalogue::CleanText(fs::path(path_).stem().string())));
     TakeModel(std::move(model));
+    if (!preview.isNull()) preview_->setPixmap(QPixmap::fromImage(preview));
     NameControls(this);
+}
+
+ImportModelDialog::~ImportModelDialog() {
+    for (const auto& cancel : cancels_)
+        *cancel = true;
+}
+
+std::shared_ptr<std::atomic<bool>> ImportModelDialog::NewCancel() {
+    std::erase_if(cancels_, [](const auto& cancel) { return cancel.use_count() == 1; });
+    return cancels_.emplace_back(std::make_shared<std::atomic<bool>>(false));
+}
+
+ImportModelDialog::ReadOutcome ImportModelDialog::ReadWithPreview(const std::string& path, bool zUp,
+                                                                  const std::optional<Vector3f>& size,
+                                                                  const std::atomic<bool>* cancel) {
+    ReadOutcome outcome;
+    QTemporaryDir folder;
+    const QString previewFile = folder.filePath("preview.jpg");
+    outcome.model = ReadModelInWorker(ModelWorker::FromSettings(), path, zUp, size,
+                                      folder.isValid() ? previewFile.toStdString() : std::string(),
+                                      outcome.error, cancel);
+    if (outcome.model) outcome.preview = ReadPreview(previewFile);
+    return outcome;
 }
 
 ImportModelDialog::ImportModelDialog(int elementId, std::string dataRoot, QWidget* parent)
@@ -98,6 +151,7 @@ ImportModelDialog::ImportModelDialog(int elementId, std::string dataRoot, QWidge
     if (auto* form = findChild<QFormLayout*>()) {
         form->setRowVisible(zUp_, false);
         form->setRowVisible(unit_, false);
+        form->setRowVisible(notes_, false);
     }
     UserCatalogue catalogue(dataRoot_);
     const UserElement* element = catalogue.Load() ? catalogue.FindElement(elementId) : nullptr;
@@ -147,7 +201,14 @@ void ImportModelDialog::Build() {
     form->addRow(UiText(1036) + ":", width_);
     form->addRow(UiText(1037) + ":", depth_);
     form->addRow(UiText(1038) + ":", height_);
-    unit_ = new QLabel(this);
+    sizeWarning_ = new QLabel(this);
+    sizeWarning_->setWordWrap(true);
+    sizeWarning_->setStyleSheet("color: #b00000;");
+    sizeWarning_->hide();
+    form->addRow(QString(), sizeWarning_);
+    unit_ = new QComboBox(this);
+    for (const LengthUnit unit : kAllLengthUnits)
+        unit_->addItem(QString::fromStdString(UnitName(unit)), static_cast<int>(unit));
     form->addRow(UiText(1039) + ":", unit_);
     zUp_ = new QCheckBox(UiText(1040), this);
     form->addRow(QString(), zUp_);
@@ -180,61 +241,102 @@ void ImportModelDialog::Build() {
     kind_->view()->setAccessibleName(UiText(1042));
     elevation_->setAccessibleName(UiText(1043));
     price_->setAccessibleName(UiText(1044));
+    unit_->setAccessibleName(UiText(1039));
+    notes_ = new QLabel(this);
+    notes_->setWordWrap(true);
+    notes_->setAccessibleName(UiText(1087));
+    notes_->hide();
+    right->insertWidget(1, notes_);
 
     connect(ok_, &QPushButton::clicked, this, &ImportModelDialog::Accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(zUp_, &QCheckBox::toggled, this, &ImportModelDialog::ChangeAxes);
-    for (QSpinBox* box : {width_, depth_, height_})
+    connect(unit_, &QComboBox::activated, this, &ImportModelDialog::ChooseUnit);
+    for (QSpinBox* box : {width_, depth_, height_}) {
         connect(box, &QSpinBox::editingFinished, this, &ImportModelDialog::UpdatePreview);
+        connect(box, &QSpinBox::valueChanged, this, &ImportModelDialog::ShowPlausibility);
+    }
 }
 
-void ImportModelDialog::TakeModel(ImportedModel model) {
+void ImportModelDialog::TakeModel(ModelSummary model) {
     model_ = std::move(model);
-    const Vector3f size = model_.GuessedSizeMm();
-    for (auto [box, value] : {std::pair{width_, size.x}, {depth_, size.y}, {height_, size.z}}) {
+    unit_->setCurrentIndex(unit_->findData(static_cast<int>(model_.unit)));
+    SetSizes(model_.SizeMmIn(model_.unit));
+    QStringList notes;
+    for (const std::string& warning : model_.warnings)
+        notes << QString::fromStdString(warning);
+    notes_->setText(notes.isEmpty() ? QString() : UiText(1087) + ":\n" + notes.join("\n"));
+    notes_->setVisible(!notes.isEmpty());
+}
+
+void ImportModelDialog::SetSizes(const Vector3f& sizeMm) {
+    for (auto [box, value] : {std::pair{width_, sizeMm.x}, {depth_, sizeMm.y}, {height_, sizeMm.z}}) {
         const QSignalBlocker blocker(box);
         box->setValue(WholeMillimetres(value));
     }
-    unit_->setText(QString::fromStdString(UnitName(model_.unit)));
+    ShowPlausibility();
+}
+
+// Sizes no piece of furniture has are marked, with the units by which the model would have one.
+void ImportModelDialog::ShowPlausibility() {
+    if (editedId_ >= 0) return;
+    const bool plausible = PlausibleFurnitureSize(Settings().sizeMm);
+    for (QSpinBox* box : {width_, depth_, height_}) {
+        box->setProperty("implausible", !plausible);
+        box->setStyleSheet(plausible ? QString() : QString("QSpinBox { background: #ffd8d8; }"));
+    }
+    QStringList units;
+    for (const LengthUnit unit : PlausibleUnits(model_.extents))
+        units << QString::fromStdString(UnitName(unit));
+    sizeWarning_->setText(UiText(1085) + (units.isEmpty() ? UiText(1086) : units.join(", ")));
+    sizeWarning_->setVisible(!plausible);
+}
+
+void ImportModelDialog::ChooseUnit(int index) {
+    const LengthUnit unit = static_cast<LengthUnit>(unit_->itemData(index).toInt());
+    SetSizes(model_.SizeMmIn(unit));
     UpdatePreview();
 }
 
 void ImportModelDialog::UpdatePreview() {
-    if (!model_.object) return;
-    TObject3D fitted;
-    fitted.CopyFrom(model_.object.get());
+    if (editedId_ >= 0 || path_.empty()) return;
     const ImportSettings settings = Settings();
-    FitToSize(fitted, {std::max<float>(1, settings.sizeMm.x), std::max<float>(1, settings.sizeMm.y),
-                       std::max<float>(1, settings.sizeMm.z)});
-    // The renderer reads texture pictures from files: the materials' pictures go to a folder of
-    // their own for as long as the preview is drawn.
-    QTemporaryDir folder;
-    std::vector<std::string> layerTextures;
-    std::vector<std::string> written(model_.materials.size());
-    for (std::size_t k = 0; k < model_.materials.size(); ++k) {
-        if (!model_.materials[k].texture || !folder.isValid()) continue;
-        const std::string file = folder.filePath(QString("t%1.jpg").arg(k)).toStdString();
-        if (WriteJpegFile(file, *model_.materials[k].texture, 90)) written[k] = file;
-    }
-    for (const auto& layer : fitted.layers) {
-        std::string file;
-        for (std::size_t k = 0; k < model_.materials.size(); ++k)
-            if (model_.materials[k].layerName == layer->Name()) file = written[k];
-        layerTextures.push_back(file);
-    }
-    ReleaseWindowContext();
-    const ElementPictures pictures = RenderElementPictures(fitted, layerTextures);
-    preview_->setPixmap(QPixmap::fromImage(ToImage(pictures.largePreview)));
+    Read(Vector3f{std::max<float>(1, settings.sizeMm.x), std::max<float>(1, settings.sizeMm.y),
+                  std::max<float>(1, settings.sizeMm.z)});
 }
 
-void ImportModelDialog::ChangeAxes(bool zUp) {
-    std::string error;
-    auto model = ReadModelFile(path_, zUp, error);
-    if (!model) {
-        ShowError(error);
-        return;
-    }
-    TakeModel(std::move(*model));
+void ImportModelDialog::ChangeAxes(bool) {
+    Read(std::nullopt);
+}
+
+void ImportModelDialog::Read(std::optional<Vector3f> size) {
+    const int request = ++previewRequest_;
+    auto cancel = NewCancel();
+    SetWorking(true);
+    RunInBackground(
+        this,
+        [path = path_, zUp = zUp_->isChecked(), size, cancel] {
+            return ReadWithPreview(path, zUp, size, cancel.get());
+        },
+        [this, request, size](ReadOutcome outcome) {
+            SetWorking(false);
+            if (request != previewRequest_) return;
+            if (!outcome.model) {
+                if (outcome.error != "cancelled") ShowError(outcome.error);
+                return;
+            }
+            if (!size) TakeModel(std::move(*outcome.model));
+            if (!outcome.preview.isNull()) preview_->setPixmap(QPixmap::fromImage(outcome.preview));
+        });
+}
+
+void ImportModelDialog::SetWorking(bool working) {
+    running_ += working ? 1 : -1;
+    const bool busy = running_ > 0;
+    ok_->setEnabled(!busy);
+    zUp_->setEnabled(!busy);
+    unit_->setEnabled(!busy);
+    setCursor(busy ? Qt::BusyCursor : Qt::ArrowCursor);
 }
 
 ImportSettings ImportModelDialog::Settings() const {
@@ -251,21 +353,46 @@ ImportSettings ImportModelDialog::Settings() const {
 }
 
 void ImportModelDialog::Accept() {
-    std::string error;
+    if (Busy()) return;
+    const ImportSettings settings = Settings();
     if (editedId_ >= 0) {
-        const ImportSettings settings = Settings();
-        if (ChangeUserElement(dataRoot_, editedId_, settings, error))
-            result_ =
-                ImportedElement{editedId_, -1, UserCatalogue::CleanText(settings.name), settings.sizeMm};
-        else
-            result_.reset();
-    } else {
-        ReleaseWindowContext();
-        result_ = ImportIntoUserCatalogue(model_, Settings(), dataRoot_, error);
+        std::string error;
+        if (!ChangeUserElement(dataRoot_, editedId_, settings, error))
+            return FinishImport(std::nullopt, error);
+        return FinishImport(
+            ImportedElement{editedId_, -1, UserCatalogue::CleanText(settings.name), settings.sizeMm}, {});
     }
+    if (std::string error = CheckImportSettings(settings); !error.empty())
+        return FinishImport(std::nullopt, error);
+    auto cancel = NewCancel();
+    SetWorking(true);
+    struct Imported {
+        std::optional<ImportedElement> element;
+        std::string error;
+    };
+    RunInBackground(
+        this,
+        [path = path_, zUp = zUp_->isChecked(), settings, root = dataRoot_, cancel] {
+            Imported imported;
+            imported.element = ImportInWorker(ModelWorker::FromSettings(), path, zUp, settings, root,
+                                              imported.error, cancel.get());
+            return imported;
+        },
+        [this](Imported imported) {
+            SetWorking(false);
+            if (imported.element) return FinishImport(std::move(imported.element), {});
+            // A worker's failure is told with the offer to try again; a cancel needs no word.
+            if (imported.error != "cancelled" && AskToRetry(imported.error)) return Accept();
+            FinishImport(std::nullopt, imported.error, true);
+        });
+}
+
+void ImportModelDialog::FinishImport(std::optional<ImportedElement> element, const std::string& error,
+                                     bool told) {
+    result_ = std::move(element);
     if (!result_) {
         lastError_ = QString::fromStdString(error);
-        ShowError(error);
+        if (!told) ShowError(error);
         return;
     }
     lastError_.clear();
@@ -275,17 +402,34 @@ void ImportModelDialog::Accept() {
 std::optional<ImportedElement> ImportModelDialog::Run(QWidget* parent, const std::string& dataRoot) {
     const QString file = QFileDialog::getOpenFileName(
         parent, "Importuj model", QString(),
-        "Modele 3D (*.obj *.3ds *.dae *.gltf *.glb *.fbx *.ply *.stl *.off);;Wszystkie pliki (*)");
+        "Modele 3D (*.obj *.3ds *.dae *.gltf *.glb *.fbx *.ply *.stl *.off *.zip);;Wszystkie pliki (*)");
     if (file.isEmpty()) return std::nullopt;
-    std::string error;
-    auto model = ReadModelFile(file.toStdString(), false, error);
-    if (!model) {
-        ShowError(error);
-        return std::nullopt;
+    const std::string path = file.toStdString();
+    while (true) {
+        // The window stays live while the worker reads; the progress box only offers to cancel.
+        QProgressDialog progress(UiText(1081), UiText(7), 0, 0, parent);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(300);
+        progress.setAccessibleName(UiText(1081));
+        auto cancel = std::make_shared<std::atomic<bool>>(false);
+        QObject::connect(&progress, &QProgressDialog::canceled, [cancel] { *cancel = true; });
+        QEventLoop wait;
+        ReadOutcome outcome;
+        RunInBackground(
+            &progress, [path, cancel] { return ReadWithPreview(path, false, std::nullopt, cancel.get()); },
+            [&](ReadOutcome read) {
+                outcome = std::move(read);
+                wait.quit();
+            });
+        wait.exec();
+        progress.reset();
+        if (outcome.model) {
+            ImportModelDialog dialog(path, std::move(*outcome.model), outcome.preview, dataRoot, parent);
+            if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+            return dialog.Result();
+        }
+        if (*cancel || !AskToRetry(outcome.error)) return std::nullopt;
     }
-    ImportModelDialog dialog(file.toStdString(), std::move(*model), dataRoot, parent);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return dialog.Result();
 }
 
 bool ImportModelDialog::Edit(QWidget* parent, const std::string& dataRoot, int elementId) {

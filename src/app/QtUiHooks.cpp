@@ -36,6 +36,9 @@ MessageResult QtUiHooks::ShowMessage(std::string_view text, std::string_view cap
     if (buttons == MessageButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
+    } else if (buttons == MessageButtons::RetryCancel) {
+        box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Retry);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
@@ -47,7 +50,8 @@ MessageResult QtUiHooks::ShowMessage(std::string_view text, std::string_view cap
     QApplication::restoreOverrideCursor();
     if (statusShown && status_) status_->show();
     if (buttons == MessageButtons::Ok) return MessageResult::Ok;
-    return answer == QMessageBox::Yes ? MessageResult::Yes : MessageResult::No;
+    return answer == QMessageBox::Yes || answer == QMessageBox::Retry ? MessageResult::Yes
+                                                                      : MessageResult::No;
 }
 
 void QtUiHooks::ProcessPendingEvents() {

@@ -7,8 +7,12 @@
 #include <algorithm>
 #include <assimp/Importer.hpp>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <new>
+#include <sstream>
 #include <system_error>
 
 #include "GlobalClasses/ByteStream.h"
@@ -78,27 +82,90 @@ Colour ColourOf(const aiMaterial& material) {
     return RgbColour(byte(colour.r), byte(colour.g), byte(colour.b));
 }
 
-// The picture file a material names, looked for as written, beside the model, and ignoring case.
+// The last part of a name written with either kind of separator (a path from another computer).
+std::string BaseName(std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    const auto slash = name.find_last_of('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// The picture file a material names: as written, beside the model, then by its base name beside
+// the model and in the folders below it, all ignoring case.
 std::optional<std::string> FindTextureFile(const std::string& modelFolder, std::string name) {
     std::replace(name.begin(), name.end(), '\\', '/');
     const fs::path written(name);
+    const std::string base = BaseName(name);
+    if (base.empty()) return std::nullopt;
     std::vector<std::string> candidates;
     if (written.is_absolute())
         candidates.push_back(written.string());
     else
         candidates.push_back((fs::path(modelFolder) / written).lexically_normal().string());
-    candidates.push_back((fs::path(modelFolder) / written.filename()).string());
+    candidates.push_back((fs::path(modelFolder) / base).string());
+    std::error_code error;
     for (const std::string& candidate : candidates) {
-        std::error_code error;
         if (fs::is_regular_file(candidate, error)) return candidate;
         if (auto found = FindPathIgnoringCase(candidate); found && fs::is_regular_file(*found, error))
             return found;
     }
+    // Downloaded models keep their pictures in a folder of their own ("textures", "maps"); a
+    // bounded look, as a model may sit in a large folder.
+    constexpr int kMaxDepth = 3;
+    constexpr int kMaxEntries = 20'000;
+    int seen = 0;
+    fs::recursive_directory_iterator it(modelFolder.empty() ? "." : modelFolder,
+                                        fs::directory_options::skip_permission_denied, error);
+    for (; !error && it != fs::recursive_directory_iterator() && ++seen <= kMaxEntries; it.increment(error)) {
+        if (it.depth() >= kMaxDepth) it.disable_recursion_pending();
+        if (it->is_regular_file(error) && EqualsIgnoringCase(it->path().filename().string(), base))
+            return it->path().string();
+    }
     return std::nullopt;
 }
 
-bool ReadTexture(const aiScene& scene, const aiMaterial& material, const std::string& modelFolder,
-                 std::optional<Bitmap>& texture, std::string& error) {
+// Counts the file's header declares that its size cannot hold: an OFF's corners and faces, a
+// PLY's elements. Refused before the reader allocates room for them.
+std::string CheckDeclaredCounts(const std::string& path, const std::string& extension, std::uintmax_t size) {
+    if (extension != ".off" && extension != ".ply") return {};
+    std::ifstream in(path, std::ios::binary);
+    std::string head(64 * 1024, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    std::istringstream text(head);
+    long double needed = 0;  // bytes the declared counts take at the least
+    std::string line;
+    if (extension == ".off") {
+        std::vector<long double> numbers;
+        while (numbers.size() < 2 && std::getline(text, line)) {
+            if (const auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+            std::istringstream words(line);
+            std::string word;
+            while (numbers.size() < 2 && words >> word) {
+                if (word.size() >= 3 && word.compare(word.size() - 3, 3, "OFF") == 0) continue;
+                char* end = nullptr;
+                const long double value = std::strtold(word.c_str(), &end);
+                if (end == word.c_str() || *end) return {};  // not a header the check knows
+                numbers.push_back(value);
+            }
+        }
+        // The shortest corner is "0 0 0" and the shortest face "1 0", each with its line end.
+        if (numbers.size() == 2) needed = numbers[0] * 6 + numbers[1] * 4;
+    } else {
+        const bool ascii = head.find("format ascii") != std::string::npos;
+        while (std::getline(text, line) && line.rfind("end_header", 0) != 0) {
+            std::istringstream words(line);
+            std::string keyword, name;
+            long double count = 0;
+            if (words >> keyword >> name >> count && keyword == "element") needed += count * (ascii ? 2 : 1);
+        }
+    }
+    if (needed > static_cast<long double>(size))
+        return "the model file is damaged: it says it holds more corners or faces than its size can";
+    return {};
+}
+
+bool ReadTextureOrSay(const aiScene& scene, const aiMaterial& material, const std::string& modelFolder,
+                      std::optional<Bitmap>& texture, std::string& error) {
     aiString name;
     if (material.GetTexture(aiTextureType_BASE_COLOR, 0, &name) != AI_SUCCESS &&
         material.GetTexture(aiTextureType_DIFFUSE, 0, &name) != AI_SUCCESS)
@@ -151,6 +218,32 @@ bool ReadTexture(const aiScene& scene, const aiMaterial& material, const std::st
     }
     texture = std::move(picture);
     return true;
+}
+
+// Each mesh's kinds of primitive as its faces have them.
+void MarkPrimitiveTypes(const aiScene& scene) {
+    for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+        aiMesh* mesh = scene.mMeshes[m];
+        if (!mesh || !mesh->mFaces) continue;
+        unsigned types = 0;
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+            const unsigned corners = mesh->mFaces[f].mNumIndices;
+            types |= corners == 1   ? aiPrimitiveType_POINT
+                     : corners == 2 ? aiPrimitiveType_LINE
+                     : corners == 3 ? aiPrimitiveType_TRIANGLE
+                                    : aiPrimitiveType_POLYGON;
+        }
+        if (types) mesh->mPrimitiveTypes = types;
+    }
+}
+
+// The material's picture into texture; when it cannot be had, a warning says so and the layer
+// keeps its colour.
+void ReadTexture(const aiScene& scene, const aiMaterial& material, const std::string& modelFolder,
+                 std::optional<Bitmap>& texture, std::vector<std::string>& warnings) {
+    std::string error;
+    if (!ReadTextureOrSay(scene, material, modelFolder, texture, error))
+        warnings.push_back(error + "; the layer takes the material's colour");
 }
 
 Point3 Corner(const aiVector3D& v, bool zUp) {
@@ -207,12 +300,53 @@ double MillimetresPer(LengthUnit unit) {
     switch (unit) {
         case LengthUnit::Metre:
             return 1000;
+        case LengthUnit::Decimetre:
+            return 100;
         case LengthUnit::Centimetre:
             return 10;
+        case LengthUnit::Inch:
+            return 25.4;
         case LengthUnit::Millimetre:
             break;
     }
     return 1;
+}
+
+std::string_view UnitSymbol(LengthUnit unit) {
+    switch (unit) {
+        case LengthUnit::Metre:
+            return "m";
+        case LengthUnit::Decimetre:
+            return "dm";
+        case LengthUnit::Centimetre:
+            return "cm";
+        case LengthUnit::Inch:
+            return "in";
+        case LengthUnit::Millimetre:
+            break;
+    }
+    return "mm";
+}
+
+std::optional<LengthUnit> UnitOfSymbol(std::string_view symbol) {
+    for (const LengthUnit unit : kAllLengthUnits)
+        if (UnitSymbol(unit) == symbol) return unit;
+    return std::nullopt;
+}
+
+bool PlausibleFurnitureSize(const Vector3f& sizeMm) {
+    const float largest = std::max({sizeMm.x, sizeMm.y, sizeMm.z});
+    return largest <= 3000 && largest >= 50;
+}
+
+std::vector<LengthUnit> PlausibleUnits(const Vector3f& extents) {
+    std::vector<LengthUnit> units;
+    for (const LengthUnit unit : kAllLengthUnits) {
+        const auto factor = static_cast<float>(MillimetresPer(unit));
+        if (PlausibleFurnitureSize({extents.x * factor, extents.y * factor, extents.z * factor}))
+            units.push_back(unit);
+    }
+    return units;
 }
 
 LengthUnit GuessUnit(const Vector3f& extents) {
@@ -223,7 +357,11 @@ LengthUnit GuessUnit(const Vector3f& extents) {
 }
 
 Vector3f ImportedModel::GuessedSizeMm() const {
-    const auto factor = static_cast<float>(MillimetresPer(unit));
+    return SizeMmIn(unit);
+}
+
+Vector3f ImportedModel::SizeMmIn(LengthUnit by) const {
+    const auto factor = static_cast<float>(MillimetresPer(by));
     return {extents.x * factor, extents.y * factor, extents.z * factor};
 }
 
@@ -249,12 +387,24 @@ std::optional<ImportedModel> ReadModelFile(const std::string& path, bool zUp, st
                 " cannot be imported";
         return std::nullopt;
     }
+    if (std::string why = CheckDeclaredCounts(path, extension, size); !why.empty()) {
+        error = why;
+        return std::nullopt;
+    }
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
-    const aiScene* scene = importer.ReadFile(
-        path, aiProcess_Triangulate | aiProcess_PreTransformVertices | aiProcess_SortByPType |
-                  aiProcess_ValidateDataStructure | aiProcess_FindInvalidData);
+    // Read as it stands, the kinds of primitive set from the faces themselves (a reader may leave
+    // out the two-cornered faces an exporter wrote for edges), then sorted and checked.
+    const aiScene* scene = importer.ReadFile(path, 0);
+    if (scene) {
+        MarkPrimitiveTypes(*importer.GetScene());
+        scene = importer.ApplyPostProcessing(aiProcess_ValidateDataStructure | aiProcess_Triangulate |
+                                             aiProcess_PreTransformVertices | aiProcess_SortByPType |
+                                             aiProcess_FindInvalidData);
+    }
     if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
         const std::string why = importer.GetErrorString();
+        // The library turns an exhausted memory into an error text.
+        if (why.find("bad_alloc") != std::string::npos) throw std::bad_alloc();
         error = "the model file cannot be read" + (why.empty() ? std::string() : ": " + why);
         return std::nullopt;
     }
@@ -301,7 +451,7 @@ std::optional<ImportedModel> ReadModelFile(const std::string& path, bool zUp, st
             material.layerName = LayerNameFor(name.C_Str(), model.materials.size(), taken);
             if (source) {
                 material.colour = ColourOf(*source);
-                if (!ReadTexture(*scene, *source, folder, material.texture, error)) return std::nullopt;
+                ReadTexture(*scene, *source, folder, material.texture, model.warnings);
             }
             model.materials.push_back(std::move(material));
             meshesOf.emplace_back();

@@ -30,14 +30,24 @@ struct ImportLimits {
     static constexpr int kFacesPerLayer = 10'000;
 };
 
-enum class LengthUnit { Metre, Centimetre, Millimetre };
+enum class LengthUnit { Metre, Decimetre, Inch, Centimetre, Millimetre };
+// Largest first.
+inline constexpr LengthUnit kAllLengthUnits[] = {LengthUnit::Metre, LengthUnit::Decimetre, LengthUnit::Inch,
+                                                 LengthUnit::Centimetre, LengthUnit::Millimetre};
 
 // Millimetres per unit.
 double MillimetresPer(LengthUnit unit);
+// "m", "dm", "cm", "in", "mm"; and back (nullopt for anything else).
+std::string_view UnitSymbol(LengthUnit unit);
+std::optional<LengthUnit> UnitOfSymbol(std::string_view symbol);
 // The unit that makes the largest extent a size furniture has: up to 10 units metres, up to 300
 // centimetres, beyond that millimetres (a small thing drawn in millimetres is taken for
 // centimetres: the user corrects the size).
 LengthUnit GuessUnit(const Vector3f& extents);
+// A size a piece of furniture can have: no side over 3 m, and not every side under 5 cm.
+bool PlausibleFurnitureSize(const Vector3f& sizeMm);
+// The units (largest first) by which the extents give a plausible size.
+std::vector<LengthUnit> PlausibleUnits(const Vector3f& extents);
 
 struct ImportedMaterial {
     std::string layerName;  // unique in the model, at most 31 bytes in the files' encoding
@@ -52,14 +62,20 @@ struct ImportedModel {
     Vector3f extents{};                       // width (x), depth (y), height (z) in file units
     LengthUnit unit = LengthUnit::Millimetre;
     std::string fileStem;  // a name to offer
+    // What the user should know of a model that was read all the same (a texture picture
+    // missing, its layer in the material's colour instead).
+    std::vector<std::string> warnings;
 
-    // The extents in millimetres by the guessed unit.
+    // The extents in millimetres by the guessed unit, or by the one given.
     Vector3f GuessedSizeMm() const;
+    Vector3f SizeMmIn(LengthUnit by) const;
 };
 
 // Reads a model file. The file's y axis is up unless zUp says its z axis is. Every fault (no
-// such file, empty, too large, damaged, unsupported, a missing or unreadable texture picture,
-// no faces, zero size) gives nullopt and a message for the user in error.
+// such file, empty, too large, damaged, unsupported, counts the file's size cannot hold, no
+// faces, zero size) gives nullopt and a message for the user in error. Lines and points are left
+// out; a texture picture that is missing or unreadable leaves its layer in the material's colour
+// with a warning. Throws std::bad_alloc when the memory runs out.
 std::optional<ImportedModel> ReadModelFile(const std::string& path, bool zUp, std::string& error);
 
 // Scales the object to the size (x width, y depth, z height, millimetres) and moves it so that

@@ -43,7 +43,7 @@ const std::vector<Command>& Commands() {
          "draw one element model on a grey floor with shadows and reflection, saved as a JPEG", RunRenderModel},
         {"catalogue", "list [--data DIR]",
          "list the active elements catalogue: checksum, groups, elements, textures and texture links", RunCatalogue},
-        {"import-model", "FILE [--name NAME] [--size WxDxH] [--kind K] [--elevation MM] [--price P] [--z-up] [--data DIR]",
+        {"import-model", "FILE [--name NAME] [--size WxDxH | --unit m|dm|cm|in|mm] [--kind K] [--elevation MM] [--price P] [--z-up] [--data DIR]",
          "import a 3D model (OBJ with MTL and textures, 3DS, Collada, glTF...) into the user's own catalogue", RunImportModel},
         {"room", "--shape N [--dims A,B,C,D,E]",
          "build a room of the editor's shapes from its entries in centimetres and print its walls", RunRoom},

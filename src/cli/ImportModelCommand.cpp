@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "catalogue/ModelImport.h"
@@ -16,9 +17,8 @@ namespace ardelio::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: ardelio-cli import-model FILE [--name NAME] [--size WxDxH] [--kind K] [--elevation MM] [--price "
-    "P]\n"
-    "                                [--z-up] [--data DIR]\n";
+    "Usage: ardelio-cli import-model FILE [--name NAME] [--size WxDxH | --unit m|dm|cm|in|mm] [--kind K]\n"
+    "                                [--elevation MM] [--price P] [--z-up] [--data DIR]\n";
 
 int UsageError(std::string_view message) {
     return cli::UsageError("import-model", message, kUsage);
@@ -47,12 +47,33 @@ std::string Number(float value) {
     return text;
 }
 
+std::string SizeText(const Vector3f& size) {
+    return Number(std::round(size.x)) + 'x' + Number(std::round(size.y)) + 'x' + Number(std::round(size.z));
+}
+
+// Why a size guessed from the model's unit is not taken without the user's word, with the sizes
+// other units give.
+std::string ImplausibleSizeMessage(const ImportedModel& model) {
+    std::string message = "by its guessed unit (1 unit = 1 " + std::string(UnitSymbol(model.unit)) +
+                          ") the model would be " + SizeText(model.GuessedSizeMm()) +
+                          " mm, not the size of a piece of furniture; give --size WxDxH or --unit";
+    const std::vector<LengthUnit> units = PlausibleUnits(model.extents);
+    if (!units.empty()) {
+        message += "; by other units it would be:";
+        for (const LengthUnit unit : units)
+            message +=
+                "\n  --unit " + std::string(UnitSymbol(unit)) + ": " + SizeText(model.SizeMmIn(unit)) + " mm";
+    }
+    return message;
+}
+
 }  // namespace
 
 int RunImportModel(const Args& args) {
     std::string file;
     std::optional<std::string> name;
     std::optional<Vector3f> size;
+    std::optional<LengthUnit> unit;
     ImportSettings settings;
     bool zUp = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -68,6 +89,9 @@ int RunImportModel(const Args& args) {
             Vector3f value;
             if (!ParseSize(args[++i], value)) return UsageError("--size wants WxDxH in millimetres");
             size = value;
+        } else if (arg == "--unit") {
+            unit = UnitOfSymbol(args[++i]);
+            if (!unit) return UsageError("--unit wants m, dm, cm, in or mm");
         } else if (arg == "--kind") {
             float kind = 0;
             if (!ParseNumber(args[++i], kind) || kind != std::floor(kind) || kind < 0 || kind > 3)
@@ -87,18 +111,30 @@ int RunImportModel(const Args& args) {
         }
     }
     if (file.empty()) return UsageError("missing model file");
+    if (size && unit) return UsageError("give --size or --unit, not both");
 
     std::string error;
-    const auto model = ReadModelFile(file, zUp, error);
+    std::optional<ImportedModel> model;
+    try {
+        model = ReadModelFile(file, zUp, error);
+    } catch (const std::bad_alloc&) {
+        error = "the model needs more memory than can be had to read it";
+    }
     if (!model) {
         std::cerr << "ardelio-cli import-model: " << error << '\n';
         return 1;
     }
+    for (const std::string& warning : model->warnings)
+        std::cerr << "ardelio-cli import-model: warning: " << warning << '\n';
     settings.name = name.value_or(model->fileStem);
     if (size) {
         settings.sizeMm = *size;
     } else {
-        const Vector3f guessed = model->GuessedSizeMm();
+        if (!unit && !PlausibleFurnitureSize(model->GuessedSizeMm())) {
+            std::cerr << "ardelio-cli import-model: " << ImplausibleSizeMessage(*model) << '\n';
+            return 1;
+        }
+        const Vector3f guessed = model->SizeMmIn(unit.value_or(model->unit));
         settings.sizeMm = {std::max(1.0f, std::round(guessed.x)), std::max(1.0f, std::round(guessed.y)),
                            std::max(1.0f, std::round(guessed.z))};
     }

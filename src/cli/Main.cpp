@@ -1,6 +1,7 @@
 #include <iostream>
 #include <string>
 
+#include "catalogue/ModelWorker.h"
 #include "cli/CliCommands.h"
 
 namespace {
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string first = argv[1];
+    // The model reader's worker, as the window runs itself (tests run this one instead).
+    if (first == ardelio::kModelWorkerSwitch) return ardelio::RunModelWorker({argv + 2, argv + argc});
     if (first == "--help" || first == "-h" || first == "help") {
         PrintUsage(std::cout);
         return 0;

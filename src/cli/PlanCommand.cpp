@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,8 +86,10 @@ std::string Parse(const Args& args, PlanArgs& plan) {
             plan.dimsGiven = true;
         } else if (arg == "--place" && hasValue) {
             const auto v = Numbers<double>(args[++i], ',');
-            if (!v || v->size() < 3 || v->size() > 4 || (*v)[0] != std::trunc((*v)[0]) ||
-                std::abs((*v)[0]) > 1e9 || std::abs((*v)[1]) > 1e6 || std::abs((*v)[2]) > 1e6)
+            // Element identifiers take every positive int: the user's own start at 2,000,000,001.
+            if (!v || v->size() < 3 || v->size() > 4 || (*v)[0] != std::trunc((*v)[0]) || (*v)[0] < 0 ||
+                (*v)[0] > std::numeric_limits<int>::max() || std::abs((*v)[1]) > 1e6 ||
+                std::abs((*v)[2]) > 1e6)
                 return "bad --place";
             Placement p{static_cast<int>((*v)[0]), (*v)[1], (*v)[2], std::nullopt};
             if (v->size() == 4) p.angle = (*v)[3];

@@ -206,6 +206,26 @@ bool BillReusesOffcuts() {
     return value == "1" || value == "yes" || value == "true";
 }
 
+namespace {
+
+int PositiveSetting(std::string_view section, std::string_view name, int fallback) {
+    const std::optional<std::string> stored = ReadSetting(section, name);
+    if (!stored) return fallback;
+    int value = 0;
+    const auto [end, error] = std::from_chars(stored->data(), stored->data() + stored->size(), value);
+    return error == std::errc() && end == stored->data() + stored->size() && value > 0 ? value : fallback;
+}
+
+}  // namespace
+
+int ImportTimeLimitSeconds() {
+    return PositiveSetting(kImportSection, "time-limit", kDefaultImportSeconds);
+}
+
+int ImportMemoryLimitMegabytes() {
+    return PositiveSetting(kImportSection, "memory-limit", kDefaultImportMegabytes);
+}
+
 bool StoreBillWastePercent(double percent) {
     if (!IsValidWastePercent(percent)) return false;
     std::array<char, 64> text{};

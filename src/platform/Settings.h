@@ -23,6 +23,12 @@ inline constexpr std::string_view kUiSection = "ui";
 inline constexpr std::string_view kBillSection = "bill";
 inline constexpr double kDefaultWastePercent = 10;
 
+// Importing models: values "time-limit" (seconds) and "memory-limit" (MB) of the worker that reads
+// a model file.
+inline constexpr std::string_view kImportSection = "import";
+inline constexpr int kDefaultImportSeconds = 60;
+inline constexpr int kDefaultImportMegabytes = 2048;
+
 // ConfigDir() + "/ardelio.ini".
 std::string SettingsFilePath();
 
@@ -56,5 +62,9 @@ bool StoreBillWastePercent(double percent);
 // Whether the order counts the tiles that offcuts of cut tiles save ([bill] reuse-offcuts=1); off
 // unless set.
 bool BillReusesOffcuts();
+// The limits of the model reader's worker; the defaults for values missing or not positive whole
+// numbers.
+int ImportTimeLimitSeconds();
+int ImportMemoryLimitMegabytes();
 
 }  // namespace ardelio

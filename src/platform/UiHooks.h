@@ -12,7 +12,8 @@
 namespace ardelio {
 
 enum class MessageIcon { Information, Question, Error };
-enum class MessageButtons { Ok, YesNo };
+// RetryCancel answers Yes for retry, No for cancel.
+enum class MessageButtons { Ok, YesNo, RetryCancel };
 enum class MessageResult { Ok, Yes, No };
 
 class UiHooks {

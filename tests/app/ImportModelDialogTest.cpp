@@ -19,6 +19,7 @@
 #include <fstream>
 
 #include "AppTestSupport.h"
+#include "CliRunner.h"
 #include "app/CatalogueList.h"
 #include "app/CataloguePanel.h"
 #include "app/ElementsTree.h"
@@ -28,6 +29,7 @@
 #include "catalogue/DatabaseList.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/UserCatalogue.h"
+#include "platform/Settings.h"
 #include "platform/UiHooks.h"
 
 namespace ardelio {
@@ -53,13 +55,31 @@ protected:
         ui = hooks.get();
         previous = InstallUiHooks(std::move(hooks));
         path = WriteBox(fs::path(data.Path()) / "modele");
+        // The test program knows no worker switch: the command line program is the worker.
+        SetModelWorkerProgram(testing::CliPath());
     }
-    void TearDown() override { InstallUiHooks(std::move(previous)); }
-    std::unique_ptr<ImportModelDialog> Dialog() {
-        std::string error;
-        auto model = ReadModelFile(path, false, error);
-        EXPECT_TRUE(model) << error;
-        return std::make_unique<ImportModelDialog>(path, std::move(*model), data.Path());
+    void TearDown() override {
+        SetModelWorkerProgram({});
+        InstallUiHooks(std::move(previous));
+    }
+    std::unique_ptr<ImportModelDialog> Dialog(const std::string& model = {}) {
+        const std::string file = model.empty() ? path : model;
+        auto read = ImportModelDialog::ReadWithPreview(file, false, std::nullopt, nullptr);
+        EXPECT_TRUE(read.model) << read.error;
+        return std::make_unique<ImportModelDialog>(file, read.model.value_or(ModelSummary{}), read.preview,
+                                                   data.Path());
+    }
+    // Clicks OK and lets the worker finish.
+    static void ClickOk(ImportModelDialog& dialog) {
+        dialog.OkButton()->click();
+        WaitIdle(dialog);
+    }
+    static void WaitIdle(ImportModelDialog& dialog) {
+        QElapsedTimer timer;
+        timer.start();
+        while (dialog.Busy() && timer.elapsed() < 60'000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_FALSE(dialog.Busy());
     }
 
     test::ScopedConfigDir config;
@@ -77,11 +97,15 @@ TEST_F(ImportModelDialogTest, OffersTheGuessedSizeAndTurnsAZUpModelUpright) {
     EXPECT_EQ(dialog.WidthBox()->value(), 1200);
     EXPECT_EQ(dialog.DepthBox()->value(), 400);
     EXPECT_EQ(dialog.HeightBox()->value(), 500);
-    EXPECT_EQ(dialog.UnitLabel()->text(), "metry");
+    EXPECT_EQ(dialog.UnitBox()->currentText(), "metry");
+    EXPECT_TRUE(dialog.SizeWarning()->isHidden());
+    EXPECT_TRUE(dialog.ModelNotes()->isHidden());
     ASSERT_FALSE(dialog.PreviewLabel()->pixmap().isNull());
     EXPECT_EQ(dialog.PreviewLabel()->pixmap().width(), 320);
 
     dialog.ZUpBox()->setChecked(true);
+    EXPECT_TRUE(dialog.Busy());
+    WaitIdle(dialog);
     EXPECT_EQ(dialog.DepthBox()->value(), 500);
     EXPECT_EQ(dialog.HeightBox()->value(), 400);
     for (QWidget* control : ActionableControls(&dialog))
@@ -97,7 +121,7 @@ TEST_F(ImportModelDialogTest, OkAddsTheElementWithWhatTheFieldsSay) {
     dialog.KindBox()->setCurrentIndex(2);
     dialog.ElevationBox()->setValue(10);
     dialog.PriceBox()->setValue(799.99);
-    dialog.OkButton()->click();
+    ClickOk(dialog);
     ASSERT_TRUE(dialog.Result()) << dialog.LastError().toStdString();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 
@@ -118,17 +142,99 @@ TEST_F(ImportModelDialogTest, AnEmptyNameIsRefusedAndTheDialogStaysOpen) {
     auto owned = Dialog();
     ImportModelDialog& dialog = *owned;
     dialog.NameEdit()->clear();
-    dialog.OkButton()->click();
+    ClickOk(dialog);
     EXPECT_FALSE(dialog.Result());
     EXPECT_NE(dialog.LastError().toStdString().find("name"), std::string::npos);
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(fs::exists(UserCatalogue(data.Path()).DatabasePath()));
 }
 
+TEST_F(ImportModelDialogTest, AnImplausibleSizeIsMarkedAndTheUnitsThatGiveAPlausibleOneAreOffered) {
+    // An armchair drawn in units of about 14 cm, and a picture its material names by a path of
+    // another computer that is nowhere.
+    const fs::path folder = fs::path(data.Path()) / "fotel";
+    fs::create_directories(folder);
+    std::ofstream(folder / "fotel.mtl") << "newmtl obicie\nKd 0.5 0.1 0.1\nmap_Kd C:\\tex\\brak.jpg\n";
+    std::ofstream(folder / "fotel.obj")
+        << "mtllib fotel.mtl\nusemtl obicie\n"
+           "v 0 0 0\nv 5.267 0 0\nv 5.267 5.733 0\nv 0 5.733 0\nv 0 0 6.048\nv 5.267 0 6.048\n"
+           "v 5.267 5.733 6.048\nv 0 5.733 6.048\nf 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 4 8 7 3\nf 1 5 8 4\nf 2 "
+           "3 7 6\n";
+    auto owned = Dialog((folder / "fotel.obj").string());
+    ImportModelDialog& dialog = *owned;
+    EXPECT_EQ(dialog.WidthBox()->value(), 5267);
+    EXPECT_TRUE(dialog.WidthBox()->property("implausible").toBool());
+    EXPECT_FALSE(dialog.SizeWarning()->isHidden());
+    EXPECT_TRUE(dialog.SizeWarning()->text().endsWith("decymetry, cale, centymetry"))
+        << dialog.SizeWarning()->text().toStdString();
+    EXPECT_FALSE(dialog.ModelNotes()->isHidden());
+    EXPECT_TRUE(dialog.ModelNotes()->text().contains("brak.jpg is missing"));
+
+    const int decimetres = dialog.UnitBox()->findText("decymetry");
+    ASSERT_GE(decimetres, 0);
+    dialog.UnitBox()->setCurrentIndex(decimetres);
+    emit dialog.UnitBox()->activated(decimetres);
+    EXPECT_EQ(dialog.WidthBox()->value(), 527);
+    EXPECT_EQ(dialog.DepthBox()->value(), 605);
+    EXPECT_EQ(dialog.HeightBox()->value(), 573);
+    EXPECT_FALSE(dialog.WidthBox()->property("implausible").toBool());
+    EXPECT_TRUE(dialog.SizeWarning()->isHidden());
+    WaitIdle(dialog);
+    ClickOk(dialog);
+    ASSERT_TRUE(dialog.Result()) << dialog.LastError().toStdString();
+    EXPECT_FLOAT_EQ(dialog.Result()->sizeMm.x, 527);
+}
+
+// A worker that dies or hangs takes neither the dialog nor the catalogue with it: the dialog
+// says what happened and offers to try again.
+TEST_F(ImportModelDialogTest, AWorkerThatCrashesOrHangsIsToldAndLeavesTheCatalogueAsItWas) {
+    auto owned = Dialog();
+    ClickOk(*owned);
+    ASSERT_TRUE(owned->Result());
+    const std::string database = UserCatalogue(data.Path()).DatabasePath();
+    const auto bytes = [&] {
+        std::ifstream in(database, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+
+    const fs::path scripts = fs::path(data.Path()) / "workers";
+    fs::create_directories(scripts);
+    const struct {
+        const char* name;
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"crash", "#!/bin/sh\nkill -SEGV $$\n", "made the model reader fail (signal 11)"},
+        {"hang", "#!/bin/sh\nexec sleep 30\n", "took longer than 1 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path worker = scripts / c.name;
+        std::ofstream(worker) << c.script;
+        fs::permissions(worker, fs::perms::owner_all);
+        auto dialog = Dialog();
+        ASSERT_TRUE(WriteSetting(kImportSection, "time-limit", "1"));
+        SetModelWorkerProgram(worker.string());
+        ui->shown.clear();
+        ui->answer = MessageResult::No;
+        ClickOk(*dialog);
+        EXPECT_FALSE(dialog->Result());
+        ASSERT_EQ(ui->shown.size(), 1u);
+        EXPECT_EQ(ui->shown[0].buttons, MessageButtons::RetryCancel);
+        EXPECT_NE(ui->shown[0].text.find(c.message), std::string::npos) << ui->shown[0].text;
+        EXPECT_NE(ui->shown[0].text.find("Projekt i katalog pozostały bez zmian."), std::string::npos);
+        EXPECT_NE(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(bytes(), before);
+        SetModelWorkerProgram(testing::CliPath());
+        ASSERT_TRUE(WriteSetting(kImportSection, "time-limit", "60"));
+    }
+}
+
 TEST_F(ImportModelDialogTest, AnImportedElementIsChangedAndDeletedThroughTheDialog) {
     auto owned = Dialog();
     owned->NameEdit()->setText("Ławka");
-    owned->OkButton()->click();
+    ClickOk(*owned);
     ASSERT_TRUE(owned->Result());
     const int id = owned->Result()->id;
 
@@ -162,7 +268,7 @@ TEST_F(ImportModelDialogTest, AnImportedElementIsChangedAndDeletedThroughTheDial
 TEST_F(ImportModelDialogTest, TheWindowOffersTheImportAndShowsTheUsersGroupWithTheCatalogue) {
     if (!data.Available()) GTEST_SKIP() << "the sample catalogue was not generated";
     auto owned = Dialog();
-    owned->OkButton()->click();
+    ClickOk(*owned);
     ASSERT_TRUE(owned->Result());
 
     TListaBaz databases;
@@ -187,7 +293,7 @@ TEST_F(ImportModelDialogTest, TheWindowOffersTheImportAndShowsTheUsersGroupWithT
 TEST_F(ImportModelDialogTest, AnImportedElementIsDeletedFromTheListsContextMenu) {
     if (!data.Available()) GTEST_SKIP() << "the sample catalogue was not generated";
     auto owned = Dialog();
-    owned->OkButton()->click();
+    ClickOk(*owned);
     ASSERT_TRUE(owned->Result());
     TListaBaz databases;
     MainWindow window(DesignServices{&databases, nullptr});

@@ -106,11 +106,30 @@ TEST_F(ImportModelCommand, AProjectWithAnImportedElementSavesLoadsAndBillsIt) {
     EXPECT_EQ(deleted.out.find("Komoda"), std::string::npos) << deleted.out;
 }
 
+TEST_F(ImportModelCommand, AMissingPictureIsAWarningAUnitIsTakenAndTheElementIsPlacedByItsId) {
+    WriteBoxObj(folder / "models", "fotel", 5.267, 5.733, 6.048,
+                {{"obicie", 0.5, 0.1, 0.1, "C:\\x\\brak.jpg"}});
+    const CliOutcome imported = Run({"import-model", (folder / "models/fotel.obj").string(), "--unit", "dm"});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_EQ(imported.out, "imported: 2000000001 fotel 527x605x573\n");
+    EXPECT_NE(imported.err.find("warning: the texture picture C:\\x\\brak.jpg is missing"), std::string::npos)
+        << imported.err;
+    const CliOutcome plan = Run({"plan", (folder / "plan.png").string(), "--shape", "0", "--dims", "300,250",
+                                 "--place", "2000000001,1000,1000"});
+    ASSERT_EQ(plan.exitCode, 0) << plan.err;
+    EXPECT_NE(plan.out.find("2000000001"), std::string::npos) << plan.out;
+    EXPECT_NE(plan.out.find("placed"), std::string::npos) << plan.out;
+    EXPECT_NE(Run({"plan", (folder / "plan.png").string(), "--shape", "0", "--place", "2147483648,1000,1000"})
+                  .exitCode,
+              0);
+}
+
 TEST_F(ImportModelCommand, BadFilesAndArgumentsWriteNothing) {
     WriteText(folder / "models/zepsuty.obj", "v 1 1\nf 7 8 9\n");
     std::ofstream(folder / "models/pusty.obj");
     WriteText(folder / "models/plaski.obj", "v 0 0 0\nv 1 0 0\nv 1 0 1\nf 1 2 3\n");
-    WriteBoxObj(folder / "models", "bez_tekstury", 1, 1, 1, {{"a", 1, 1, 1, "brak.jpg"}});
+    // An armchair drawn in units of about 14 cm: in metres it would be over 5 m each way.
+    WriteBoxObj(folder / "models", "wielki", 5.267, 5.733, 6.048, {});
     struct Case {
         std::vector<std::string> args;
         int exitCode;
@@ -126,7 +145,9 @@ TEST_F(ImportModelCommand, BadFilesAndArgumentsWriteNothing) {
         {{"import-model", models + "/pusty.obj"}, 1, "is empty"},
         {{"import-model", models + "/zepsuty.obj"}, 1, "cannot be read"},
         {{"import-model", models + "/plaski.obj"}, 1, "no size"},
-        {{"import-model", models + "/bez_tekstury.obj"}, 1, "brak.jpg is missing"},
+        {{"import-model", models + "/wielki.obj"}, 1, "--unit dm: 527x605x573 mm"},
+        {{"import-model", models + "/wielki.obj", "--unit", "ft"}, 2, "--unit wants m, dm, cm, in or mm"},
+        {{"import-model", models + "/wielki.obj", "--unit", "dm", "--size", "1x1x1"}, 2, "not both"},
         {{"import-model", Box(), "--size", "0x10x10"}, 1, "between 1 and 20000"},
         {{"import-model", Box(), "--name", " "}, 1, "needs a name"},
     };

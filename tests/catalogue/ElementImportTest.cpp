@@ -186,11 +186,8 @@ TEST_F(ElementImportTest, BadInputsGiveAMessageAndWriteNothing) {
     std::ofstream(Models() / "empty.obj");
     WriteText(Models() / "damaged.obj", "v 1 2 3\nv 1 x\nf 1 2 99 100\nthis is no model\n\x01\x02\x03");
     WriteText(Models() / "model.xyzzy", "v 0 0 0\n");
-    WriteBoxObj(Models(), "notexture", 1, 1, 1, {{"brak", 1, 1, 1, "nie_ma.png"}});
     WriteText(Models() / "flat.obj", "v 0 0 0\nv 1 0 0\nv 1 0 1\nv 0 0 1\nf 1 2 3 4\n");
     WriteText(Models() / "points.obj", "v 0 0 0\nv 1 1 1\np 1 2\n");
-    WriteText(Models() / "badtexture.png", "not a picture at all");
-    WriteBoxObj(Models(), "unreadabletexture", 1, 1, 1, {{"zly", 1, 1, 1, "badtexture.png"}});
     {
         // More triangles than the limit.
         std::string huge = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n";
@@ -203,6 +200,11 @@ TEST_F(ElementImportTest, BadInputsGiveAMessageAndWriteNothing) {
         std::ofstream(Models() / "bigfile.obj") << "v 0 0 0\n";
         fs::resize_file(Models() / "bigfile.obj", ImportLimits::kMaxFileBytes + 1);
     }
+    // Headers that claim far more than the file holds (the reader would take gigabytes first).
+    WriteText(Models() / "counts.off", "OFF\n422222222 1 0\n0 0 0\n");
+    WriteText(Models() / "counts.ply",
+              "ply\nformat binary_little_endian 1.0\nelement vertex 400000000\nproperty float x\n"
+              "property float y\nproperty float z\nend_header\n\0\0\0\0");
     struct Case {
         const char* file;
         const char* message;
@@ -212,12 +214,12 @@ TEST_F(ElementImportTest, BadInputsGiveAMessageAndWriteNothing) {
         {"empty.obj", "is empty"},
         {"damaged.obj", ""},
         {"model.xyzzy", "cannot be imported"},
-        {"notexture.obj", "nie_ma.png is missing"},
-        {"unreadabletexture.obj", "badtexture.png cannot be read"},
         {"flat.obj", "no size"},
         {"points.obj", ""},
         {"huge.obj", "more than 500000"},
         {"bigfile.obj", "larger than 200 MB"},
+        {"counts.off", "more corners or faces than its size can"},
+        {"counts.ply", "more corners or faces than its size can"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -227,6 +229,85 @@ TEST_F(ElementImportTest, BadInputsGiveAMessageAndWriteNothing) {
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
     EXPECT_FALSE(fs::exists(UserFolder()));
+}
+
+TEST_F(ElementImportTest, ModelsFromTheWildImportTheirFacesAndTheirPicturesWhereverTheyLie) {
+    // Edges written as two-cornered faces and as lines, and points, beside the box's faces.
+    WriteText(Models() / "edges.obj",
+              "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
+              "f 1 4 3 2\nf 5 6 7 8\nf 1 2\nl 2 3 7\nf 1 2 6 5\nf 4 8 7 3\np 3\nf 1 5 8 4\nf 2 3 7 6\n");
+    const ImportedModel edges = Read((Models() / "edges.obj").string());
+    ASSERT_TRUE(edges.object);
+    std::size_t faces = 0;
+    for (const auto& layer : edges.object->layers)
+        faces += layer->faces.size();
+    EXPECT_EQ(faces, 12u);
+    EXPECT_TRUE(edges.warnings.empty());
+
+    // Pictures named by another computer's paths lie beside the model or in a folder below it,
+    // their names in another case; a missing or unreadable one leaves the material's colour.
+    const Colour wood = RgbColour(150, 100, 50);
+    WriteTexturePicture(Models() / "Textures/WOODFINE0031_10_s.JPG", wood, wood, true);
+    WriteTexturePicture(Models() / "maple.bmp", wood, wood, false);
+    WriteText(Models() / "broken.png", "not a picture at all");
+    WriteBoxObj(Models(), "wild", 1, 1, 1,
+                {{"fine", 1, 1, 1, R"(C:\Documents and Settings\jan\Pulpit\WoodFine0031_10_S.jpg)"},
+                 {"maple", 1, 1, 1, "D:/modele/MAPLE.BMP"},
+                 {"gone", 0.2, 0.4, 0.6, "C:/nie_ma/nie_ma.png"},
+                 {"broken", 1, 1, 1, "broken.png"}});
+    const ImportedModel wild = Read((Models() / "wild.obj").string());
+    ASSERT_EQ(wild.materials.size(), 4u);
+    ASSERT_TRUE(wild.materials[0].texture);
+    EXPECT_TRUE(NearColour(wild.materials[0].texture->Pixel(4, 4), wood));
+    ASSERT_TRUE(wild.materials[1].texture);
+    EXPECT_FALSE(wild.materials[2].texture);
+    EXPECT_EQ(wild.materials[2].colour, RgbColour(51, 102, 153));
+    EXPECT_FALSE(wild.materials[3].texture);
+    ASSERT_EQ(wild.warnings.size(), 2u);
+    EXPECT_NE(wild.warnings[0].find("nie_ma.png is missing; the layer takes the material's colour"),
+              std::string::npos)
+        << wild.warnings[0];
+    EXPECT_NE(wild.warnings[1].find("broken.png cannot be read"), std::string::npos) << wild.warnings[1];
+}
+
+TEST_F(ElementImportTest, ImplausibleSizesAreToldWithTheUnitsThatGiveAPlausibleOne) {
+    const struct {
+        Vector3f extents;
+        LengthUnit guessed;
+        bool plausible;
+        std::vector<LengthUnit> units;
+    } cases[] = {
+        // An armchair of 73.5 × 84.4 × 80 cm drawn in units of about 14 cm.
+        {{5.267f, 6.048f, 5.733f},
+         LengthUnit::Metre,
+         false,
+         {LengthUnit::Decimetre, LengthUnit::Inch, LengthUnit::Centimetre}},
+        {{60, 40, 80},
+         LengthUnit::Centimetre,
+         true,
+         {LengthUnit::Inch, LengthUnit::Centimetre, LengthUnit::Millimetre}},
+        {{0.6f, 0.4f, 0.8f}, LengthUnit::Metre, true, {LengthUnit::Metre, LengthUnit::Decimetre}},
+        // A cup in millimetres is taken for centimetres: 80 cm, plausible.
+        {{80, 80, 95},
+         LengthUnit::Centimetre,
+         true,
+         {LengthUnit::Inch, LengthUnit::Centimetre, LengthUnit::Millimetre}},
+        // A hall in millimetres, and a speck.
+        {{40000, 30000, 3000}, LengthUnit::Millimetre, false, {}},
+        {{0.01f, 0.02f, 0.01f}, LengthUnit::Metre, false, {}},
+    };
+    for (const auto& c : cases) {
+        ImportedModel model;
+        model.extents = c.extents;
+        model.unit = GuessUnit(c.extents);
+        SCOPED_TRACE(std::to_string(c.extents.x));
+        EXPECT_EQ(model.unit, c.guessed);
+        EXPECT_EQ(PlausibleFurnitureSize(model.GuessedSizeMm()), c.plausible);
+        EXPECT_EQ(PlausibleUnits(c.extents), c.units);
+    }
+    for (const LengthUnit unit : kAllLengthUnits)
+        EXPECT_EQ(UnitOfSymbol(UnitSymbol(unit)), unit);
+    EXPECT_FALSE(UnitOfSymbol("ft"));
 }
 
 TEST_F(ElementImportTest, WrongSettingsAreRefusedBeforeAnythingIsWritten) {
