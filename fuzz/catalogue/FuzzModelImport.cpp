@@ -1,5 +1,5 @@
 // Any bytes as a model file to import: the first byte picks the kind (OBJ, PLY, STL, OFF, glTF,
-// binary glTF, Collada, 3DS, FBX) and its top bit the up axis, the rest is the file. Reading must
+// binary glTF, Collada, 3DS, FBX, zip) and its top bit the up axis, the rest is the file. Reading must
 // refuse or accept without crashing, and what it accepts must fit every size.
 // Seeds: corpus_models/ beside this file.
 
@@ -18,7 +18,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     static const char* const kKinds[] = {".obj", ".ply", ".stl", ".off", ".gltf",
-                                         ".glb", ".dae", ".3ds", ".fbx"};
+                                         ".glb", ".dae", ".3ds", ".fbx", ".zip"};
     const std::string path =
         (std::filesystem::temp_directory_path() /
          ("ardelio-fuzz-model-" + std::to_string(::getpid()) + kKinds[(data[0] & 0x7F) % std::size(kKinds)]))

@@ -116,6 +116,10 @@ ImportModelDialog::ImportModelDialog(std::string path, ModelSummary model, QImag
     Build();
     setWindowTitle(UiText(1030));
     name_->setText(QString::fromStdString(UserCatalogue::CleanText(fs::path(path_).stem().string())));
+    {
+        const QSignalBlocker blocker(zUp_);
+        zUp_->setChecked(ZUpByDefault(path_));
+    }
     TakeModel(std::move(model));
     if (!preview.isNull()) preview_->setPixmap(QPixmap::fromImage(preview));
     NameControls(this);
@@ -416,7 +420,8 @@ std::optional<ImportedElement> ImportModelDialog::Run(QWidget* parent, const std
         QEventLoop wait;
         ReadOutcome outcome;
         RunInBackground(
-            &progress, [path, cancel] { return ReadWithPreview(path, false, std::nullopt, cancel.get()); },
+            &progress,
+            [path, cancel] { return ReadWithPreview(path, ZUpByDefault(path), std::nullopt, cancel.get()); },
             [&](ReadOutcome read) {
                 outcome = std::move(read);
                 wait.quit();

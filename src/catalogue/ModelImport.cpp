@@ -3,6 +3,7 @@
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <assimp/Importer.hpp>
@@ -20,6 +21,7 @@
 #include "GlobalClasses/UtilFunctions.h"
 #include "catalogue/CatalogueText.h"
 #include "catalogue/ElementPictures.h"
+#include "catalogue/ModelArchive.h"
 #include "catalogue/UserCatalogue.h"
 #include "platform/ForeignPicture.h"
 #include "platform/Jpeg.h"
@@ -294,6 +296,39 @@ bool WriteJpeg(const std::string& path, const Bitmap& picture, std::vector<std::
     return true;
 }
 
+// A folder of its own below the temporary folder, removed with this.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (fs::temp_directory_path() / "ardelio-model-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The model of a zip archive, read from a folder it is unpacked into for as long as it is read.
+std::optional<ImportedModel> ReadModelArchive(const std::string& path, bool zUp, std::string& error) {
+    const TemporaryFolder folder;
+    if (folder.Path().empty()) {
+        error = "cannot make a temporary folder to unpack the archive";
+        return std::nullopt;
+    }
+    const auto modelFile = UnpackModelArchive(path, folder.Path(), error);
+    if (!modelFile) return std::nullopt;
+    auto model = ReadModelFile(*modelFile, zUp, error);
+    if (model) model->fileStem = fs::path(path).stem().string();
+    return model;
+}
+
 }  // namespace
 
 double MillimetresPer(LengthUnit unit) {
@@ -380,8 +415,9 @@ std::optional<ImportedModel> ReadModelFile(const std::string& path, bool zUp, st
         error = "the model file is larger than " + std::to_string(ImportLimits::kMaxFileBytes >> 20) + " MB";
         return std::nullopt;
     }
-    Assimp::Importer importer;
     const std::string extension = LowerExtension(path);
+    if (extension == ".zip") return ReadModelArchive(path, zUp, error);
+    Assimp::Importer importer;
     if (extension.empty() || !importer.IsExtensionSupported(extension)) {
         error = "models of the kind " + (extension.empty() ? std::string("(no extension)") : extension) +
                 " cannot be imported";
@@ -510,6 +546,10 @@ std::optional<ImportedModel> ReadModelFile(const std::string& path, bool zUp, st
     }
     model.unit = GuessUnit(model.extents);
     return model;
+}
+
+bool ZUpByDefault(const std::string& path) {
+    return LowerExtension(path) == ".3ds";
 }
 
 void FitToSize(TObject3D& object, const Vector3f& sizeMm) {

@@ -78,6 +78,9 @@ struct ImportedModel {
 // with a warning. Throws std::bad_alloc when the memory runs out.
 std::optional<ImportedModel> ReadModelFile(const std::string& path, bool zUp, std::string& error);
 
+// Whether a model file of this kind has its z axis up unless the user says otherwise (3DS).
+bool ZUpByDefault(const std::string& path);
+
 // Scales the object to the size (x width, y depth, z height, millimetres) and moves it so that
 // its lowest point lies at z = 0 and its footprint is centred on x = y = 0.
 void FitToSize(TObject3D& object, const Vector3f& sizeMm);

@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: ardelio-cli import-model FILE [--name NAME] [--size WxDxH | --unit m|dm|cm|in|mm] [--kind K]\n"
-    "                                [--elevation MM] [--price P] [--z-up] [--data DIR]\n";
+    "                                [--elevation MM] [--price P] [--z-up | --y-up] [--data DIR]\n";
 
 int UsageError(std::string_view message) {
     return cli::UsageError("import-model", message, kUsage);
@@ -75,12 +75,12 @@ int RunImportModel(const Args& args) {
     std::optional<Vector3f> size;
     std::optional<LengthUnit> unit;
     ImportSettings settings;
-    bool zUp = false;
+    std::optional<bool> zUp;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (arg == "--z-up") {
-            zUp = true;
+        if (arg == "--z-up" || arg == "--y-up") {
+            zUp = arg == "--z-up";
         } else if (arg.rfind("--", 0) == 0 && !hasValue) {
             return UsageError(arg + " wants a value");
         } else if (arg == "--name") {
@@ -116,7 +116,7 @@ int RunImportModel(const Args& args) {
     std::string error;
     std::optional<ImportedModel> model;
     try {
-        model = ReadModelFile(file, zUp, error);
+        model = ReadModelFile(file, zUp.value_or(ZUpByDefault(file)), error);
     } catch (const std::bad_alloc&) {
         error = "the model needs more memory than can be had to read it";
     }

@@ -64,7 +64,7 @@ protected:
     }
     std::unique_ptr<ImportModelDialog> Dialog(const std::string& model = {}) {
         const std::string file = model.empty() ? path : model;
-        auto read = ImportModelDialog::ReadWithPreview(file, false, std::nullopt, nullptr);
+        auto read = ImportModelDialog::ReadWithPreview(file, ZUpByDefault(file), std::nullopt, nullptr);
         EXPECT_TRUE(read.model) << read.error;
         return std::make_unique<ImportModelDialog>(file, read.model.value_or(ModelSummary{}), read.preview,
                                                    data.Path());
