@@ -84,6 +84,19 @@ TEST_F(ModelWorkerTest, ReadsAModelWithItsPreviewAndImportsIt) {
     EXPECT_NEAR(stored->price, 1999.99, 0.001);
 }
 
+// The window runs itself as the worker.
+TEST_F(ModelWorkerTest, TheDesktopProgramIsAWorkerToo) {
+    const std::string program = ARDELIO_BINARY_DIR "/src/app/ardelio";
+    if (!fs::exists(program)) GTEST_SKIP() << "the desktop program is not built";
+    worker.program = program;
+    std::string error;
+    const auto model = ReadModelInWorker(worker, WriteBoxObj(folder / "models", "stol", 1.2, 0.75, 0.8, {}),
+                                         false, std::nullopt, {}, error);
+    ASSERT_TRUE(model) << error;
+    EXPECT_EQ(model->unit, LengthUnit::Metre);
+    EXPECT_FLOAT_EQ(model->extents.z, 0.75f);
+}
+
 TEST_F(ModelWorkerTest, EveryWayTheWorkerCanFailIsAMessage) {
     const std::string box = WriteBoxObj(folder / "models", "szafka", 60, 80, 40, {});
     WriteText(folder / "models/counts.off", "OFF\n422222222 1 0\n0 0 0\n");
