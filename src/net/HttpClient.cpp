@@ -13,6 +13,7 @@ namespace {
 // Catalogue files are far smaller; a server sending more is not one of ours.
 constexpr curl_off_t kMaxBody = curl_off_t{1} << 30;
 constexpr long kBufferSize = 512 * 1024;
+constexpr const char* kSystemCertificates = "/etc/ssl/certs";
 
 CURL* Handle(void* curl) {
     return static_cast<CURL*>(curl);
@@ -159,7 +160,14 @@ HttpResult HttpClient::Get(const std::string& url, const std::string& headerPath
 
     curl_easy_reset(curl);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile_.empty()) {
+        // The shop's own authority beside the system's store, not instead of it.
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile_.c_str());
+        curl_easy_setopt(curl, CURLOPT_CAPATH, kSystemCertificates);
+    }
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kBufferSize);
@@ -207,10 +215,18 @@ HttpResult HttpClient::Get(const std::string& url, const std::string& headerPath
         case CURLE_OPERATION_TIMEDOUT:
             if (connectTime == 0) result.error = "Connection Failed";
             break;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CERTPROBLEM:
+            result.certificateRefused = true;
+            result.error = std::string("the server's certificate is not trusted: ") +
+                           (message[0] ? message : curl_easy_strerror(code));
+            break;
         default:
             break;
     }
-    result.connectionError = !result.error.empty();
+    result.connectionError = !result.error.empty() && !result.certificateRefused;
     if (code != CURLE_OK && result.error.empty()) {
         if (transfer.callbackFailed)
             result.error = "stopped by an error in a progress handler";

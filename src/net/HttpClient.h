@@ -1,5 +1,5 @@
 #pragma once
-// A synchronous HTTP GET on libcurl: the call returns when the transfer has ended, with its
+// A synchronous HTTP(S) GET on libcurl: the call returns when the transfer has ended, with its
 // result known. The response header goes to one file, the body to another.
 
 #include <functional>
@@ -14,7 +14,8 @@ struct HttpResult {
     // What went wrong: "Connection Failed", "Host Lookup Failed" or "Null Remote Address" for
     // the connection errors, else libcurl's or the server's account of it. Empty on success.
     std::string error;
-    bool connectionError = false;  // one of the three texts above
+    bool connectionError = false;     // one of the three texts above
+    bool certificateRefused = false;  // an https server whose certificate is not trusted
 };
 
 class HttpClient {
@@ -30,13 +31,17 @@ public:
     bool UsesProxy() const { return !proxyHost_.empty(); }
     // A connect that takes longer, or a transfer that gets no byte for that long, fails.
     void SetTimeouts(long connectSeconds, long stallSeconds);
+    // A certificate authority's file trusted beside the system's store for https servers ("":
+    // the system's alone).
+    void SetCaFile(std::string caFile) { caFile_ = std::move(caFile); }
 
     // Body bytes as they come: (bytes in this piece, announced total or -1).
     std::function<void(long long count, long long total)> onPacket;
     // The final response header has arrived: (status, announced total or -1).
     std::function<void(long status, long long total)> onHeader;
 
-    // Fetches url. The header lines are written to headerPath, a 2xx body to bodyPath (both
+    // Fetches url (http or https; an https server's certificate must be trusted and name its
+    // host). The header lines are written to headerPath, a 2xx body to bodyPath (both
     // created or truncated). Success needs a 2xx status and the whole announced body.
     HttpResult Get(const std::string& url, const std::string& headerPath, const std::string& bodyPath);
 
@@ -44,8 +49,9 @@ private:
     struct Transfer;
     void* curl_ = nullptr;
     std::string proxyHost_;
+    std::string caFile_;
     int proxyPort_ = 0;
-    long connectSeconds_ = 15, stallSeconds_ = 30;
+    long connectSeconds_ = 5, stallSeconds_ = 15;
 };
 
 }  // namespace ardelio

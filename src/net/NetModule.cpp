@@ -11,6 +11,7 @@
 #include "GlobalClasses/GlobalParameters.h"
 #include "GlobalClasses/GzipReader.h"
 #include "GlobalClasses/TextTable.h"
+#include "GlobalClasses/UtilFunctions.h"
 #include "net/HttpClient.h"
 #include "platform/OnlineStatus.h"
 #include "platform/UiHooks.h"
@@ -151,7 +152,15 @@ std::string ServerPathOfDownloadFrom(std::string_view remotePath) {
     return TNetModule::ConvertPolishLetters(LowerCaseCp1250(Utf8ToCp1250(remotePath)), "WIN2ISO");
 }
 
-bool IsValidServer(std::string_view server) {
+ServerScheme SplitServerScheme(std::string_view server) {
+    constexpr std::string_view kHttps = "https://";
+    if (server.size() >= kHttps.size() && EqualsIgnoringCase(server.substr(0, kHttps.size()), kHttps))
+        return {"https", server.substr(kHttps.size())};
+    return {"http", server};
+}
+
+bool IsValidServer(std::string_view named) {
+    const std::string_view server = SplitServerScheme(named).hostPort;
     std::string_view host = server, port;
     if (!server.empty() && server.front() == '[') {
         const auto close = server.find(']');
@@ -198,6 +207,8 @@ void TNetModule::SetProxy(std::string server, int port) {
 void TNetModule::ReadProxySettings() {
     const ProxySettings proxy = LoadProxySettings();
     SetProxy(proxy.server, proxy.port);
+    caFile_ = ReadSetting(kNetworkSection, "ca-file", "");
+    http1_->SetCaFile(caFile_);
 }
 
 bool TNetModule::EditProxySettings() {
@@ -380,7 +391,9 @@ bool TNetModule::Download(std::string_view remoteName, const std::string& localP
             g.host = entry->server;
             g.path = entry->path;
             g.localOnly = entry->localOnly;
-            currentPort_ = entry->port.empty() ? "80" : entry->port;
+            currentPort_ = !entry->port.empty()                                 ? entry->port
+                           : SplitServerScheme(entry->server).scheme == "https" ? "443"
+                                                                                : "80";
             RefreshStatus();
         }
     }
@@ -388,13 +401,15 @@ bool TNetModule::Download(std::string_view remoteName, const std::string& localP
         watchActive_ = false;
         return false;
     }
-    if (!IsValidServer(g.host) || g.host.find(':') != std::string::npos || !IsPort(currentPort_)) {
+    const ServerScheme server = SplitServerScheme(g.host);
+    if (!IsValidServer(g.host) || server.hostPort.find(':') != std::string::npos || !IsPort(currentPort_)) {
         DebugOutput("Download", __LINE__, "not a server: " + g.host + ":" + currentPort_);
         return false;
     }
     // The server sees the same bytes as ever: Windows-1250, lower-cased, escaped where needed.
     const std::string remote = Utf8ToCp1250(g.path) + ServerNameOfDownload(remoteName);
-    const std::string url = "http://" + g.host + ":" + currentPort_ + PercentEncodeAddress(remote);
+    const std::string url = std::string(server.scheme) + "://" + std::string(server.hostPort) + ":" +
+                            currentPort_ + PercentEncodeAddress(remote);
     return Fetch(Caller::Download, *http1_, url, localPath);
 }
 
@@ -412,12 +427,14 @@ bool TNetModule::DownloadFrom(std::string_view server, std::string_view remotePa
     }
     std::string path(remotePath);
     if (path.empty() || path.front() != '/') path.insert(path.begin(), '/');
+    const ServerScheme named = SplitServerScheme(server);
     const std::string address =
-        PercentEncodeAddress(LowerCaseCp1250(std::string(server)) + ServerPathOfDownloadFrom(path));
+        PercentEncodeAddress(LowerCaseCp1250(std::string(named.hostPort)) + ServerPathOfDownloadFrom(path));
     HttpClient client;
     client.SetProxy(proxyServer_, proxyPort_);
     client.SetTimeouts(connectSeconds_, stallSeconds_);
-    return Fetch(Caller::DownloadFrom, client, "http://" + address, localPath);
+    client.SetCaFile(caFile_);
+    return Fetch(Caller::DownloadFrom, client, std::string(named.scheme) + "://" + address, localPath);
 }
 
 std::string TNetModule::ConvertPolishLetters(std::string_view text, std::string_view mode) {

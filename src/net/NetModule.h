@@ -59,10 +59,12 @@ public:
     TNetModule& operator=(const TNetModule&) = delete;
 
     // Fetches "http://" + host + ":" + port + path + remoteName (lower-cased) of the active
-    // database entry into localPath.
+    // database entry into localPath; a host named "https://host" is reached over TLS (port 443
+    // unless the entry names one).
     bool Download(std::string_view remoteName, const std::string& localPath);
     // Fetches "http://" + server + remotePath (lower-cased, ISO 8859-2, percent-encoded) into
-    // localPath; server is a host name, optionally with ":port".
+    // localPath; server is a host name, optionally with ":port", and "https://" before it for TLS
+    // with the server's certificate checked (the system's store and [network] ca-file).
     bool DownloadFrom(std::string_view server, std::string_view remotePath, const std::string& localPath);
 
     // Rewrites the status label from the online state (once the status controls are attached).
@@ -119,7 +121,10 @@ private:
     long long bytesReceived_ = 0;
     std::string proxyServer_;
     int proxyPort_ = 0;
-    long connectSeconds_ = 15, stallSeconds_ = 30;
+    std::string caFile_;  // [network] ca-file
+    // A connect that takes longer than people wait, or a transfer silent for that long, fails:
+    // the catalogue on disk serves meanwhile.
+    long connectSeconds_ = 5, stallSeconds_ = 15;
     bool statusControls_ = false;
     bool askBeforeConnecting_ = true;
     bool proxyDialogOffered_ = false;
@@ -154,7 +159,15 @@ std::string ServerNameOfDownload(std::string_view remoteName);
 // The path that a tile server finds on its disk when DownloadFrom asks for remotePath:
 // lower-cased, the Polish letters in ISO 8859-2.
 std::string ServerPathOfDownloadFrom(std::string_view remotePath);
-// A host name or address, optionally followed by ":port"; nothing that could change the URL.
+// "https://" before a server's name: the scheme and what follows; any other name means http.
+struct ServerScheme {
+    std::string_view scheme;  // "http" or "https"
+    std::string_view hostPort;
+};
+ServerScheme SplitServerScheme(std::string_view server);
+
+// A host name or address, optionally followed by ":port" and preceded by "https://"; nothing that
+// could change the URL.
 bool IsValidServer(std::string_view server);
 
 }  // namespace ardelio

@@ -11,9 +11,11 @@ namespace ardelio {
 
 // The proxy: values "server" (host) and "port" (decimal integer).
 inline constexpr std::string_view kProxySettingsKey = "SOFTWARE\\QUENFELD\\ZRV\\PROXY";
-// Catalogue servers: values "elements" and "tiles" (host[:port], empty for none).
+// Catalogue servers: values "elements" and "tiles" (host[:port], "https://host[:port]" for TLS,
+// empty for none).
 inline constexpr std::string_view kServersSection = "servers";
-// Network: value "online" = auto | online | offline.
+// Network: value "online" = auto | online | offline; "ca-file" = a certificate authority trusted
+// for https servers beside the system's store.
 inline constexpr std::string_view kNetworkSection = "network";
 
 // The user interface: value "language" = pl | en (none: the locale's).

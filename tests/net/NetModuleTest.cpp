@@ -177,6 +177,58 @@ TEST_F(NetModuleTest, EveryFailureLeavesTheOldFileAndNoBackup) {
     }
 }
 
+// A certificate for the name, made by openssl; its own authority (self-signed).
+bool MakeCertificate(const std::string& folder, const std::string& stem, const std::string& name) {
+    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=" + name +
+                                " -addext subjectAltName=" + name + " -keyout " + folder + "/" + stem +
+                                ".key -out " + folder + "/" + stem + ".pem >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// Catalogues over https: the server's certificate is checked against the system's store and the
+// shop's own authority from the settings; an untrusted one, or one for another name, refuses the
+// transfer with a clear message and keeps the file on disk.
+TEST_F(NetModuleTest, HttpsServersAreReachedWithTheirCertificateChecked) {
+    const std::string certs = temp / "certs";
+    std::filesystem::create_directories(certs);
+    if (!MakeCertificate(certs, "shop", "IP:127.0.0.1") ||
+        !MakeCertificate(certs, "other", "DNS:example.org"))
+        GTEST_SKIP() << "openssl could not make a certificate (scripts/setup installs it)";
+    Serve("tiles/tiles.db", "tile database over TLS");
+    const struct {
+        const char* what;
+        std::string certificate;
+        std::string caFile;
+        bool fetched;
+    } cases[] = {
+        {"trusted through the shop's authority", "shop", certs + "/shop.pem", true},
+        {"trusted by nobody", "shop", "", false},
+        {"for another name", "other", certs + "/other.pem", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TestHttpServer tls{temp / "root"};
+        tls.UseTls(certs + "/" + c.certificate + ".pem", certs + "/" + c.certificate + ".key");
+        ASSERT_TRUE(tls.Start());
+        ASSERT_EQ(tls.Host().rfind("https://127.0.0.1:", 0), 0u);
+        ASSERT_TRUE(WriteSetting(kNetworkSection, "ca-file", c.caFile));
+        TNetModule https;
+        https.SetTimeouts(5, 2);
+        const auto local = Local("tiles.db");
+        WriteFile(local, kOld);
+        EXPECT_EQ(https.DownloadFrom(tls.Host(), "/tiles/tiles.db", local), c.fetched);
+        EXPECT_EQ(ReadFile(local), c.fetched ? "tile database over TLS" : kOld);
+        // Never the proxy question: a certificate is no connection fault.
+        EXPECT_FALSE(https.ProxyDialogOffered());
+    }
+    // Plain host:port keeps meaning http.
+    EXPECT_EQ(SplitServerScheme("127.0.0.1:8080").scheme, "http");
+    EXPECT_EQ(SplitServerScheme("HTTPS://katalog.example:8443").hostPort, "katalog.example:8443");
+    EXPECT_TRUE(IsValidServer("https://katalog.example:8443"));
+    EXPECT_FALSE(IsValidServer("https://katalog.example/evil"));
+    EXPECT_FALSE(IsValidServer("ftp://katalog.example"));
+}
+
 TEST_F(NetModuleTest, ProxyRefusingLeavesTheOldFile) {
     Serve("f.bin", "new");
     module->SetProxy("127.0.0.1", testing::FreePort());

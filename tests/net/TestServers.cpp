@@ -190,6 +190,7 @@ bool TestHttpServer::Start() {
     const std::string script = std::string(ARDELIO_SOURCE_DIR) + "/tests/net/http_server.py";
     std::vector<std::string> argv = {"python3", script, "--root", root_, "--log", log_};
     if (!fault_.empty()) argv.insert(argv.end(), {"--fault", fault_});
+    if (!certificate_.empty()) argv.insert(argv.end(), {"--tls-cert", certificate_, "--tls-key", key_});
     if (!process_.Start(argv, true)) return false;
     const std::string line = process_.ReadLine(15000);
     port_ = std::atoi(line.c_str());

@@ -68,13 +68,21 @@ class TestHttpServer {
 public:
     // Serves the files below root; fault ("truncate", "reset", ...) breaks every answer so.
     explicit TestHttpServer(std::string root, std::string fault = {});
+    // Serves https with the certificate and key (PEM files) from the next Start on.
+    void UseTls(std::string certificate, std::string key) {
+        certificate_ = std::move(certificate);
+        key_ = std::move(key);
+    }
     bool Start();
     int Port() const { return port_; }
-    std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
+    // As the program names the server: "https://127.0.0.1:PORT" over TLS.
+    std::string Host() const {
+        return (certificate_.empty() ? "" : "https://") + std::string("127.0.0.1:") + std::to_string(port_);
+    }
     std::vector<SeenRequest> Requests() const;
 
 private:
-    std::string root_, log_, fault_;
+    std::string root_, log_, fault_, certificate_, key_;
     int port_ = 0;
     ChildProcess process_;
 };

@@ -4,7 +4,8 @@
 Serves the files below --root. The first path segment may pick a fault:
 /404/..., /500/..., /truncate/... (half the announced body, then close), /stall/... (half,
 then silence), /reset/... (half, then a connection reset), /trickle/... (the whole body in
-small slow pieces). --fault MODE gives every request without such a segment that fault. Every request is appended to --log as one JSON line (raw path, Via header).
+small slow pieces). --fault MODE gives every request without such a segment that fault.
+--tls-cert and --tls-key serve https. Every request is appended to --log as one JSON line (raw path, Via header).
 Prints the port on the first line of standard output.
 """
 import argparse
@@ -12,6 +13,7 @@ import json
 import os
 import socket
 import socketserver
+import ssl
 import struct
 import sys
 import threading
@@ -131,8 +133,14 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("--log", default="")
     parser.add_argument("--fault", default="", choices=[""] + sorted(FAULTS))
+    parser.add_argument("--tls-cert", default="", help="serve https with this certificate (PEM)")
+    parser.add_argument("--tls-key", default="", help="and this private key (PEM)")
     args = parser.parse_args()
     server = Server(args.root, args.log, args.fault)
+    if args.tls_cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls_cert, args.tls_key)
+        server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
     print(server.server_address[1], flush=True)
     try:
         server.serve_forever()
