@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <assimp/Importer.hpp>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -548,6 +549,31 @@ std::optional<ImportedModel> ReadModelFile(const std::string& path, bool zUp, st
     return model;
 }
 
+bool ParseFiniteNumber(std::string_view text, float& value) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+bool ParseSizeText(std::string_view text, Vector3f& size) {
+    const auto x1 = text.find('x');
+    const auto x2 = x1 == std::string_view::npos ? x1 : text.find('x', x1 + 1);
+    return x2 != std::string_view::npos && ParseFiniteNumber(text.substr(0, x1), size.x) &&
+           ParseFiniteNumber(text.substr(x1 + 1, x2 - x1 - 1), size.y) &&
+           ParseFiniteNumber(text.substr(x2 + 1), size.z);
+}
+
+std::vector<std::string> LayerTextureFiles(const TObject3D& object, const ImportedModel& model,
+                                           const std::vector<std::string>& materialFiles) {
+    std::vector<std::string> files;
+    for (const auto& layer : object.layers) {
+        std::string file;
+        for (std::size_t k = 0; k < model.materials.size() && k < materialFiles.size(); ++k)
+            if (model.materials[k].layerName == layer->Name()) file = materialFiles[k];
+        files.push_back(file);
+    }
+    return files;
+}
+
 bool ZUpByDefault(const std::string& path) {
     return LowerExtension(path) == ".3ds";
 }
@@ -653,14 +679,8 @@ std::optional<ImportedElement> ImportIntoUserCatalogue(const ImportedModel& mode
         return fail("cannot write the model file " + modelPath);
     written.push_back(modelPath);
 
-    std::vector<std::string> layerTextures;
-    for (const auto& layer : fitted.layers) {
-        std::string picture;
-        for (std::size_t k = 0; k < model.materials.size(); ++k)
-            if (model.materials[k].layerName == layer->Name()) picture = texturePaths[k];
-        layerTextures.push_back(picture);
-    }
-    const ElementPictures pictures = RenderElementPictures(fitted, layerTextures);
+    const ElementPictures pictures =
+        RenderElementPictures(fitted, LayerTextureFiles(fitted, model, texturePaths));
     if (!WriteJpeg(folder + "2d/" + element.path + ".jpg", pictures.plan, written) ||
         !WriteJpeg(folder + "preview/" + element.path + ".jpg", pictures.preview, written) ||
         !WriteJpeg(folder + "bigpreview/" + element.path + ".jpg", pictures.largePreview, written))

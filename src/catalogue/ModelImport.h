@@ -78,6 +78,15 @@ struct ImportedModel {
 // with a warning. Throws std::bad_alloc when the memory runs out.
 std::optional<ImportedModel> ReadModelFile(const std::string& path, bool zUp, std::string& error);
 
+// A finite number as a whole word, and "WxDxH" of three of them.
+bool ParseFiniteNumber(std::string_view text, float& value);
+bool ParseSizeText(std::string_view text, Vector3f& size);
+
+// Each layer's texture picture file ("" for none) for the renderer, from the file of each of the
+// model's materials.
+std::vector<std::string> LayerTextureFiles(const TObject3D& object, const ImportedModel& model,
+                                           const std::vector<std::string>& materialFiles);
+
 // Whether a model file of this kind has its z axis up unless the user says otherwise (3DS).
 bool ZUpByDefault(const std::string& path);
 

@@ -19,18 +19,6 @@ constexpr int kRefused = 1;
 constexpr int kWrongArguments = 2;
 constexpr int kOutOfMemory = 3;
 
-bool ParseFloat(std::string_view text, float& value) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
-}
-
-bool ParseSize(std::string_view text, Vector3f& size) {
-    const auto x1 = text.find('x');
-    const auto x2 = x1 == std::string_view::npos ? x1 : text.find('x', x1 + 1);
-    return x2 != std::string_view::npos && ParseFloat(text.substr(0, x1), size.x) &&
-           ParseFloat(text.substr(x1 + 1, x2 - x1 - 1), size.y) && ParseFloat(text.substr(x2 + 1), size.z);
-}
-
 // Numbers as the worker reads them back, to the last bit of a float.
 std::string NumberArgument(float value) {
     std::ostringstream text;
@@ -70,7 +58,7 @@ bool Parse(const std::vector<std::string>& args, WorkerArgs& parsed) {
         if (i + 1 >= args.size()) return false;
         const std::string& value = args[++i];
         Vector3f size;
-        if (arg == "--size" && ParseSize(value, size))
+        if (arg == "--size" && ParseSizeText(value, size))
             parsed.size = size;
         else if (arg == "--preview")
             parsed.preview = value;
@@ -82,8 +70,8 @@ bool Parse(const std::vector<std::string>& args, WorkerArgs& parsed) {
             parsed.settings.group = value;
         else if (arg == "--kind")
             parsed.settings.placementKind = std::atoi(value.c_str());
-        else if (arg == "--elevation" && ParseFloat(value, parsed.settings.elevation)) {
-        } else if (arg == "--price" && ParseFloat(value, parsed.settings.price)) {
+        else if (arg == "--elevation" && ParseFiniteNumber(value, parsed.settings.elevation)) {
+        } else if (arg == "--price" && ParseFiniteNumber(value, parsed.settings.price)) {
         } else {
             return false;
         }
@@ -103,14 +91,7 @@ bool DrawPreview(const ImportedModel& model, const Vector3f& size, const std::st
         const std::string file = out + ".t" + std::to_string(k) + ".jpg";
         if (WriteJpegFile(file, *model.materials[k].texture, 90)) written[k] = file;
     }
-    std::vector<std::string> layerTextures;
-    for (const auto& layer : fitted.layers) {
-        std::string file;
-        for (std::size_t k = 0; k < model.materials.size(); ++k)
-            if (model.materials[k].layerName == layer->Name()) file = written[k];
-        layerTextures.push_back(file);
-    }
-    const ElementPictures pictures = RenderElementPictures(fitted, layerTextures);
+    const ElementPictures pictures = RenderElementPictures(fitted, LayerTextureFiles(fitted, model, written));
     for (const std::string& file : written)
         if (!file.empty()) std::remove(file.c_str());
     return WriteJpegFile(out, pictures.largePreview, 90);
@@ -252,7 +233,7 @@ std::optional<ModelSummary> ReadModelInWorker(const ModelWorker& worker, const s
         const std::string key = line.substr(0, space);
         const std::string value = space == std::string::npos ? std::string() : line.substr(space + 1);
         if (key == "extents") {
-            haveExtents = ParseSize(value, summary.extents);
+            haveExtents = ParseSizeText(value, summary.extents);
         } else if (key == "unit") {
             const auto unit = UnitOfSymbol(value);
             haveUnit = unit.has_value();
@@ -289,7 +270,7 @@ std::optional<ImportedElement> ImportInWorker(const ModelWorker& worker, const s
         std::string word, size;
         ImportedElement element;
         if (in >> word >> element.id >> element.groupId >> size && word == "imported" &&
-            ParseSize(size, element.sizeMm)) {
+            ParseSizeText(size, element.sizeMm)) {
             in.get();
             std::getline(in, element.name);
             return element;

@@ -24,19 +24,6 @@ int UsageError(std::string_view message) {
     return cli::UsageError("import-model", message, kUsage);
 }
 
-bool ParseNumber(std::string_view text, float& value) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
-}
-
-bool ParseSize(std::string_view text, Vector3f& size) {
-    const auto x1 = text.find('x');
-    const auto x2 = x1 == std::string_view::npos ? x1 : text.find('x', x1 + 1);
-    if (x2 == std::string_view::npos) return false;
-    return ParseNumber(text.substr(0, x1), size.x) && ParseNumber(text.substr(x1 + 1, x2 - x1 - 1), size.y) &&
-           ParseNumber(text.substr(x2 + 1), size.z);
-}
-
 // Whole numbers without decimals, others with up to one.
 std::string Number(float value) {
     char text[32];
@@ -87,21 +74,21 @@ int RunImportModel(const Args& args) {
             name = args[++i];
         } else if (arg == "--size") {
             Vector3f value;
-            if (!ParseSize(args[++i], value)) return UsageError("--size wants WxDxH in millimetres");
+            if (!ParseSizeText(args[++i], value)) return UsageError("--size wants WxDxH in millimetres");
             size = value;
         } else if (arg == "--unit") {
             unit = UnitOfSymbol(args[++i]);
             if (!unit) return UsageError("--unit wants m, dm, cm, in or mm");
         } else if (arg == "--kind") {
             float kind = 0;
-            if (!ParseNumber(args[++i], kind) || kind != std::floor(kind) || kind < 0 || kind > 3)
+            if (!ParseFiniteNumber(args[++i], kind) || kind != std::floor(kind) || kind < 0 || kind > 3)
                 return UsageError("--kind wants 0, 1, 2 or 3");
             settings.placementKind = static_cast<int>(kind);
         } else if (arg == "--elevation") {
-            if (!ParseNumber(args[++i], settings.elevation))
+            if (!ParseFiniteNumber(args[++i], settings.elevation))
                 return UsageError("--elevation wants millimetres");
         } else if (arg == "--price") {
-            if (!ParseNumber(args[++i], settings.price)) return UsageError("--price wants a number");
+            if (!ParseFiniteNumber(args[++i], settings.price)) return UsageError("--price wants a number");
         } else if (arg == "--data") {
             SetDataRoot(args[++i]);
         } else if (arg.rfind("--", 0) == 0 || !file.empty()) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <random>
 #include <thread>
 
@@ -154,6 +155,29 @@ TEST_F(ModelWorkerTest, AReaderThatRunsOutOfItsMemoryIsToldSo) {
     std::string error;
     EXPECT_FALSE(ReadModelInWorker(worker, (folder / "big.obj").string(), false, std::nullopt, {}, error));
     EXPECT_NE(error.find("needs more than 150 MB of memory"), std::string::npos) << error;
+}
+
+// What fuzzing the import found (files that crash the model library's readers or send them into
+// endless loops): read through the worker, each ends as a message, within the time limit.
+TEST_F(ModelWorkerTest, TheFuzzersFindsEndAsMessages) {
+    const fs::path finds = fs::path(ARDELIO_SOURCE_DIR) / "tests/catalogue/model_finds";
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(finds))
+        files.push_back(entry.path());
+    ASSERT_FALSE(files.empty());
+    worker.limits.seconds = 3;
+    std::vector<std::future<std::string>> outcomes;
+    for (const fs::path& file : files)
+        outcomes.push_back(std::async(std::launch::async, [&, file] {
+            std::string error;
+            const auto model = ReadModelInWorker(worker, file.string(), false, std::nullopt, {}, error);
+            return model ? std::string("read") : error;
+        }));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].filename().string());
+        const std::string outcome = outcomes[i].get();
+        EXPECT_FALSE(outcome.empty());
+    }
 }
 
 TEST_F(ModelWorkerTest, ACancelEndsTheWorkerAtOnceAndTheOutputIsKept) {
