@@ -67,7 +67,7 @@ TEST_F(ElementFormatsTest, EveryKindUsersDownloadReadsAsTheSameBox) {
         const char* file;
     } kinds[] = {
         {"glb2", "box.glb"},    {"gltf2", "box.gltf"}, {"collada", "box.dae"},
-        {"3ds", "box.3ds"},     {"fbxa", "box.fbx"},    {"ply", "box.ply"},
+        {"3ds", "box.3ds"},     {"fbxa", "box.fbx"},   {"ply", "box.ply"},
         {"plyb", "binary.ply"}, {"stl", "box.stl"},    {"stlb", "binary.stl"},
     };
     Assimp::Exporter exporter;
