@@ -48,7 +48,6 @@ int RunExport(const Args& args) {
     if (!session->drawing3D) return ExportFailure("no OpenGL: " + session->whyNo3D);
     if (const int code = LoadProjectFile(session->Scene(), project); code < 0)
         return ExportFailure(project + ": not loaded (code " + std::to_string(code) + ")");
-    session->Scene().BuildScene();
     const exporter::ExportModel model = exporter::SnapshotOf(*session->design, error);
     if (!error.empty()) return ExportFailure(project + ": " + error);
     if (error = exporter::WriteGltf(model, out); !error.empty()) return ExportFailure(error);

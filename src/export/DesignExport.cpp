@@ -26,17 +26,26 @@ std::string TextureNameOf(TObjectsManager& scene, const TObject3D& object, const
 }
 
 // A view of its own for the time of the export when the design has none (the window before its 3D
-// view was first shown): the objects it builds go with it.
+// view was first shown): the objects it builds go with it, and so do the tiles' textures.
 class BorrowedView {
 public:
     explicit BorrowedView(TObjectsManager& scene) : scene_(scene) {
         if (scene.View()) return;
         UseOffscreenView(scene, 64, 64);
-        scene.BuildScene();
         owned_ = true;
     }
     ~BorrowedView() {
-        if (owned_) scene_.SetView(nullptr);
+        if (!owned_) return;
+        // The catalogue's tiles outlive this context: their textures are made again by the next view.
+        for (const auto& entry : scene_.TileRegistry().Entries())
+            if (entry.parameters && entry.parameters->tile) entry.parameters->tile->DropTexture();
+        if (const TMyOpenGL* view = scene_.View())
+            for (const auto& object : view->objects)
+                for (const auto& layer : object->layers)
+                    if (auto* tileLayer = dynamic_cast<TTileObject3DLayer*>(layer.get());
+                        tileLayer && tileLayer->tile)
+                        tileLayer->tile->DropTexture();
+        scene_.SetView(nullptr);
     }
     BorrowedView(const BorrowedView&) = delete;
     BorrowedView& operator=(const BorrowedView&) = delete;
@@ -56,7 +65,8 @@ ExportModel SnapshotOf(Design& design, std::string& error) {
     }
     const BorrowedView borrowed(scene);
     TMyOpenGL* view = scene.View();
-    if (!scene.sceneBuilt) scene.BuildScene();
+    // What changed since the view was last built (on the plan, say) is built again first.
+    scene.BuildScene();
     // Without a context the layers keep their colours.
     const bool pictures = scene.CurrentTextureManager() != nullptr;
     ExportCollector collector([&](const TObject3D& object, const TObject3DLayer& layer) {

@@ -12,7 +12,7 @@ class Design;
 
 namespace ardelio::exporter {
 
-// Builds the design's 3D objects first when they were never built. The pictures are read back from
+// Brings the design's 3D objects up to date first. The pictures are read back from
 // the view's textures, so this runs where the view's context may be made current (the window's
 // thread in the program). Error set, and the model empty, when the design has nothing to show.
 ExportModel SnapshotOf(Design& design, std::string& error);
