@@ -438,6 +438,13 @@ constexpr AddedText kAdded[] = {
     {1070, "Wyrównany", "Balanced"},
     {1071, "W punkcie (mm)", "At a point (mm)"},
     {1072, "mniej dzięki resztkom", "fewer thanks to offcuts"},
+    {1090, "Eksportuj do glTF…", "Export to glTF…"},
+    {1091, "Zapisz pokój z elementami i płytkami jako model 3D glTF",
+     "Save the room with its elements and tiles as a glTF 3D model"},
+    {1092, "Model glTF binarny", "Binary glTF model"},
+    {1093, "Model glTF z tekstem JSON", "glTF model as JSON text"},
+    {1094, "Nie udało się wyeksportować modelu:", "The model could not be exported:"},
+    {1095, "Projekt nie ma pokoju do wyeksportowania.", "The design has no room to export."},
 };
 
 Language& ChosenLanguage() {
