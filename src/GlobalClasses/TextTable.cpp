@@ -440,13 +440,19 @@ constexpr AddedText kAdded[] = {
     {1072, "mniej dzięki resztkom", "fewer thanks to offcuts"},
     {1080, "Projekt i katalog pozostały bez zmian.", "The design and the catalogue are unchanged."},
     {1081, "Wczytywanie modelu…", "Reading the model…"},
-    {1082, "Importowanie modelu…", "Importing the model…"},
     {1083, "decymetry", "decimetres"},
     {1084, "cale", "inches"},
     {1085, "Taki rozmiar nie pasuje do mebla. Wiarygodny daje jednostka: ",
      "This size does not fit a piece of furniture. A plausible one comes with the unit: "},
     {1086, "żadna", "none"},
     {1087, "Uwagi do modelu", "Notes on the model"},
+    {1090, "Eksportuj do glTF…", "Export to glTF…"},
+    {1091, "Zapisz pokój z elementami i płytkami jako model 3D glTF",
+     "Save the room with its elements and tiles as a glTF 3D model"},
+    {1092, "Model glTF binarny", "Binary glTF model"},
+    {1093, "Model glTF z tekstem JSON", "glTF model as JSON text"},
+    {1094, "Nie udało się wyeksportować modelu:", "The model could not be exported:"},
+    {1095, "Projekt nie ma pokoju do wyeksportowania.", "The design has no room to export."},
 };
 
 Language& ChosenLanguage() {

@@ -26,6 +26,8 @@
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
 #include "catalogue/UserCatalogue.h"
+#include "export/DesignExport.h"
+#include "export/GltfWriter.h"
 #include "platform/Jpeg.h"
 #include "platform/Paths.h"
 #include "platform/UiHooks.h"
@@ -44,6 +46,14 @@ QString JpegFilter() {
 
 void SayPictureNotSaved() {
     Ui().ShowMessage(Text(166), Text(12), MessageIcon::Error, MessageButtons::Ok);
+}
+
+constexpr int kTextExportTitle = 1090, kTextGlb = 1092, kTextGltf = 1093, kTextExportFailed = 1094,
+              kTextNothingToExport = 1095;
+
+void SayNotExported(const std::string& path, int reason) {
+    Ui().ShowMessage(Text(kTextExportFailed) + "\n" + path + (reason ? "\n" + Text(reason) : ""), Text(12),
+                     MessageIcon::Error, MessageButtons::Ok);
 }
 
 }  // namespace
@@ -77,6 +87,47 @@ void MainWindow::SaveGLBitmapCommand() {
             SayPictureNotSaved();
     }
     Redraw3D(true);
+}
+
+void MainWindow::ExportGltfCommand() {
+    if (exporting_) return;
+    if (!design_->HasRoom()) {
+        SayNotExported({}, kTextNothingToExport);
+        return;
+    }
+    const QString base =
+        design_->FileName().empty()
+            ? QString()
+            : QFileInfo(QString::fromStdString(design_->FileName())).completeBaseName() + ".glb";
+    const QString chosen =
+        ChooseFile(UiText(kTextExportTitle),
+                   UiText(kTextGlb) + " (*.glb);;" + UiText(kTextGltf) + " (*.gltf)", true, base);
+    if (chosen.isEmpty()) return;
+    std::string path = chosen.toStdString();
+    if (!exporter::IsGltfPath(path)) path += ".glb";
+    // The objects and their pictures are copied here, where the view's context lives; the worker
+    // owns the copy and never touches the design.
+    std::string error;
+    auto model = std::make_shared<const exporter::ExportModel>(exporter::SnapshotOf(*design_, error));
+    if (!error.empty()) {
+        SayNotExported(path, kTextNothingToExport);
+        return;
+    }
+    exporting_ = true;
+    UpdateCommands();
+    if (exportWorker_.joinable()) exportWorker_.join();
+    exportWorker_ = std::jthread([this, model, path] {
+        std::string failure = exporter::WriteGltf(*model, path);
+        QMetaObject::invokeMethod(
+            this, [this, path, failure = std::move(failure)] { ExportFinished(path, failure); },
+            Qt::QueuedConnection);
+    });
+}
+
+void MainWindow::ExportFinished(const std::string& path, const std::string& error) {
+    exporting_ = false;
+    UpdateCommands();
+    if (!error.empty()) SayNotExported(path, 0);
 }
 
 void MainWindow::MirrorCommand() {

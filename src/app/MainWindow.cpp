@@ -223,6 +223,8 @@ void MainWindow::CreateActions() {
     icon(AddAction("Save2DBitmap", UiText(21), UiText(32), {}, &MainWindow::Save2DBitmapCommand),
          Pictogram::SaveView);
     AddAction("ImportModel1", UiText(1013), UiText(1014), {}, &MainWindow::ImportModelCommand);
+    constexpr int kExportText = 1090, kExportHint = 1091;
+    AddAction("ExportGltf", UiText(kExportText), UiText(kExportHint), {}, &MainWindow::ExportGltfCommand);
     icon(AddAction("Info3D", UiText(41), UiText(41), Qt::Key_F1, &MainWindow::HelpCommand), Pictogram::Help);
     AddAction("RenderInfo1", UiText(153), {}, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I),
               &MainWindow::RenderInfoCommand);
@@ -486,8 +488,8 @@ void MainWindow::CreateMenus() {
         }
     };
     QMenu* file = menuBar()->addMenu(UiText(139));
-    add(file, {"NewRoom", "LoadProject1", "SaveProject1", "-", "ImportModel1", "-", "Save2DBitmap",
-               "SaveGLBitmap", "-", "Raport1", "-", "Quit"});
+    add(file, {"NewRoom", "LoadProject1", "SaveProject1", "-", "ImportModel1", "ExportGltf", "-",
+               "Save2DBitmap", "SaveGLBitmap", "-", "Raport1", "-", "Quit"});
     // The projects opened or saved last, before Quit; one is opened as Ctrl+O would open it.
     auto* recent = new RecentProjectsMenu(
         file,
@@ -728,6 +730,8 @@ void MainWindow::UpdateCommands() {
     // An import changes the catalogue (which a transfer may be replacing) and opens a group of
     // the plan's elements.
     Action("ImportModel1")->setEnabled(plan && !transferring_);
+    // One export at a time; its pictures are taken from the view before the worker writes.
+    Action("ExportGltf")->setEnabled(!exporting_ && !transferring_);
     UpdateCollisionImage();
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "scene/Design.h"
@@ -131,6 +132,8 @@ public:
     std::function<void(QDialog& editor)> runRoomEditor;
     // The status window's wait message while the 3D scene is prepared (true), and gone (false).
     std::function<void(bool preparing)> preparingScene;
+    // Whether a glTF export is being written.
+    bool Exporting() const { return exportWorker_.joinable() && exporting_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -181,6 +184,9 @@ private:
     void LoadProjectCommand();
     // "Importuj model…": a model file into the user's own catalogue, its group opened.
     void ImportModelCommand();
+    void ExportGltfCommand();
+    // Back on the window's thread when the export's worker has written the file (error empty) or not.
+    void ExportFinished(const std::string& path, const std::string& error);
     void Save2DBitmapCommand();
     void HelpCommand();
     void RenderInfoCommand();
@@ -251,6 +257,9 @@ private:
     QLabel* downloadMeter_ = nullptr;
     QProgressBar* downloadProgress_ = nullptr;
     bool keysInstalled_ = false;
+    bool exporting_ = false;
+    // Writes an export model; last, so that it is joined before the widgets go.
+    std::jthread exportWorker_;
 };
 
 }  // namespace ardelio

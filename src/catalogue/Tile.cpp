@@ -225,6 +225,10 @@ Bitmap* TTile::TextureBitmap() {
     return textureBitmap_.get();
 }
 
+void TTile::DropTexture() {
+    texture_.reset();
+}
+
 TTileTexture* TTile::Texture(TTextureManager* manager, int rotation, int borderWidth, Colour borderColour,
                              bool turn90, bool mirrorHorizontally, bool mirrorVertically) {
     if (!manager) return nullptr;

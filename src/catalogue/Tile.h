@@ -47,6 +47,9 @@ public:
                           bool turn90, bool mirrorHorizontally, bool mirrorVertically);
     // The texture made last, null when none.
     TTileTexture* CurrentTexture() const { return texture_.get(); }
+    // Forgets the texture, whose ids belong to the context it was made in: the next Texture call
+    // makes it anew (a view on another context that goes before the tile does).
+    void DropTexture();
 
     // Sets picturePath to picturesFolder + pictureName; a name that would lead outside the
     // folder (absolute, "..") leaves the tile without a picture.

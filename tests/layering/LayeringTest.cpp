@@ -19,8 +19,9 @@ namespace fs = std::filesystem;
 
 // Libraries in dependency order: each may include only those before it (and itself). The element
 // objects of the catalogue carry 3D models and plan pictures, so view3d and plan2d come before it.
-constexpr std::array<std::string_view, 10> kOrder = {
-    "GlobalClasses", "platform", "net", "view3d", "plan2d", "catalogue", "room", "tiling", "scene", "report"};
+constexpr std::array<std::string_view, 11> kOrder = {"GlobalClasses", "platform",  "net",   "view3d",
+                                                     "plan2d",        "catalogue", "room",  "tiling",
+                                                     "scene",         "report",    "export"};
 
 int Rank(std::string_view folder) {
     const auto it = std::find(kOrder.begin(), kOrder.end(), folder);
@@ -33,7 +34,8 @@ const fs::path& SourceRoot() {
 }
 
 // The window reaches a design only through the design, its controller and the view seams; it reads
-// the catalogues, the bill and the network's state, and never a room, tiling or scene internal.
+// the catalogues, the bill, the network's state and the model export, and never a room, tiling or
+// scene internal.
 constexpr std::array<std::string_view, 9> kAppSeams = {"scene/Design.h",
                                                        "scene/DesignController.h",
                                                        "scene/RoomDraft.h",
@@ -43,8 +45,8 @@ constexpr std::array<std::string_view, 9> kAppSeams = {"scene/Design.h",
                                                        "view3d/MyOpenGL.h",
                                                        "plan2d/DDX.h",
                                                        "view3d/MyOpenGLParameters.h"};
-constexpr std::array<std::string_view, 6> kAppReads = {"GlobalClasses", "platform", "net",
-                                                       "catalogue",     "report",   "app"};
+constexpr std::array<std::string_view, 7> kAppReads = {"GlobalClasses", "platform", "net", "catalogue",
+                                                       "report",        "export",   "app"};
 
 bool AppMayInclude(const std::string& header) {
     const std::string top = header.substr(0, header.find('/'));
@@ -132,6 +134,10 @@ TEST(Layering, RulesOnExamples) {
         {"app/PlanWidget.cpp", "    design_.Scene().RedrawPlan();\n", 1},
         {"app/PlanWidget.cpp", "    TElementEx* e = design_->Element(n);\n    design_.HasElement(n);\n", 1},
         {"scene/Design.cpp", "    return scene_->Scene(); Element(1);\n", 0},
+        {"export/DesignExport.cpp", "#include \"scene/Design.h\"\n#include \"view3d/MyOpenGL.h\"\n", 0},
+        {"scene/Design.cpp", "#include \"export/GltfWriter.h\"\n", 1},
+        {"report/Bill.cpp", "#include \"export/ExportModel.h\"\n", 1},
+        {"app/MainWindow.cpp", "#include \"export/DesignExport.h\"\n", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Violations(c.path, c.content).size(), c.faults) << c.path << "\n" << c.content;

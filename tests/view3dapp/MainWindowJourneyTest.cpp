@@ -18,6 +18,7 @@
 
 #include "CliRunner.h"
 #include "GlobalClasses/TextTable.h"
+#include "GltfValidation.h"
 #include "app/AppTestSupport.h"
 #include "app/CatalogueList.h"
 #include "app/CatalogueMime.h"
@@ -173,6 +174,20 @@ TEST(MainWindowJourney, ARoomMadeSavedAndLoadedAgainInTheWindow) {
         window.Action("SaveGLBitmap")->trigger();
         const QImage picture(folder.filePath("view.jpg"), "JPG");
         EXPECT_EQ(picture.size(), window.View3D()->size() * window.View3D()->devicePixelRatio());
+
+        // The design as a glTF model, its pictures read from the widget's own view.
+        window.chooseFile = [&](const QString&, const QString&, bool, const QString&) {
+            return folder.filePath("room.glb");
+        };
+        window.Action("ExportGltf")->trigger();
+        QElapsedTimer exporting;
+        exporting.start();
+        while (window.Exporting() && exporting.elapsed() < 60000)
+            WaitFor(20);
+        const auto model = ::ardelio::testing::ValidateGltf(folder.filePath("room.glb").toStdString());
+        ASSERT_TRUE(model.ran) << model.report;
+        EXPECT_EQ(model.errors, 0) << model.report;
+        EXPECT_NE(model.report.find("image/jpeg"), std::string::npos);
         window.chooseFile = [&](const QString&, const QString&, bool, const QString&) { return saved; };
 
         // Saved from plan mode with Ctrl+S.
