@@ -35,6 +35,7 @@ int RunProjectPlan(const Args& args);
 // plan with a project file first is RunProjectPlan, any other form RunPlan.
 int RunPlanOfProjectOrRoom(const Args& args);
 int RunRender(const Args& args);
+int RunPhoto(const Args& args);
 int RunPublish(const Args& args);
 int RunUpdate(const Args& args);
 

@@ -19,8 +19,10 @@ namespace fs = std::filesystem;
 
 // Libraries in dependency order: each may include only those before it (and itself). The element
 // objects of the catalogue carry 3D models and plan pictures, so view3d and plan2d come before it.
-constexpr std::array<std::string_view, 10> kOrder = {
-    "GlobalClasses", "platform", "net", "view3d", "plan2d", "catalogue", "room", "tiling", "scene", "report"};
+// The photo renders what the 3D view builds and nothing above it.
+constexpr std::array<std::string_view, 11> kOrder = {"GlobalClasses", "platform", "net",       "view3d",
+                                                     "photo",         "plan2d",   "catalogue", "room",
+                                                     "tiling",        "scene",    "report"};
 
 int Rank(std::string_view folder) {
     const auto it = std::find(kOrder.begin(), kOrder.end(), folder);
@@ -132,6 +134,9 @@ TEST(Layering, RulesOnExamples) {
         {"app/PlanWidget.cpp", "    design_.Scene().RedrawPlan();\n", 1},
         {"app/PlanWidget.cpp", "    TElementEx* e = design_->Element(n);\n    design_.HasElement(n);\n", 1},
         {"scene/Design.cpp", "    return scene_->Scene(); Element(1);\n", 0},
+        {"photo/SceneFromView.cpp", "#include \"view3d/Object3D.h\"\n#include <embree3/rtcore.h>\n", 0},
+        {"photo/PathTracer.cpp", "#include \"scene/Design.h\"\n#include \"tiling/TileObject3DLayer.h\"\n", 2},
+        {"photo/PhotoPicture.cpp", "#include <QImage>\n", 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Violations(c.path, c.content).size(), c.faults) << c.path << "\n" << c.content;
