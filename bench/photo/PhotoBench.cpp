@@ -1,8 +1,8 @@
-// The photo of the bathroom example at 1280×720, from the camera of a load: how soon a first picture
-// shows, and how soon the progressive picture (denoised) reaches SSIM 0.95 against a 4,096-samples
-// render of the same view, each also as a ratio to one rasterised frame of the 3D view.
-// ARDELIO_PHOTO_REFERENCE_SAMPLES=N takes a shorter reference (for a quick look; the goal is
-// stated against 4,096). ARDELIO_BENCH_PICTURES=DIR writes the pictures there (PPM).
+// The photo of the bathroom example at 1280×720, from the camera of a load: how soon the first
+// picture of the progressive photo shows (the window's preview), and how soon the progressive picture
+// (denoised) reaches SSIM 0.95 against a 4,096-samples render of the same view, each also as a ratio to one
+// rasterised frame of the 3D view. ARDELIO_PHOTO_REFERENCE_SAMPLES=N takes a shorter reference (for a quick
+// look; the goal is stated against 4,096). ARDELIO_BENCH_PICTURES=DIR writes the pictures there (PPM).
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +21,7 @@
 #include "photo/Denoiser.h"
 #include "photo/PathTracer.h"
 #include "photo/PhotoPicture.h"
+#include "photo/ProgressivePhoto.h"
 #include "photo/SceneFromView.h"
 
 namespace {
@@ -83,15 +84,21 @@ int main(int argc, char** argv) {
         wanted && std::atoi(wanted) > 0 ? std::atoi(wanted) : kDefaultReferenceSamples;
     const std::string folder = bench::PictureFolder();
 
-    // The first picture: the scene taken from the view, one sample, denoised, toned.
+    // The first picture as the window shows it: the scene taken from the view, then the progressive
+    // photo's preview (half the size, one sample, denoised, enlarged).
     const Clock::time_point previewStart = Clock::now();
-    photo::PathTracer tracer(photo::SceneFromView(view, {}), kWidth, kHeight);
-    tracer.AddSample(kGoOn);
-    const photo::FrameBuffers first = tracer.Buffers();
-    const Bitmap preview =
-        photo::ToPicture(photo::Denoise(first), kWidth, kHeight, photo::AutoExposure(first.colour));
-    const double previewMs = MsSince(previewStart);
-    if (!folder.empty()) bench::WritePpm(preview, folder + "/photo-preview.ppm");
+    photo::PhotoScene previewScene = photo::SceneFromView(view, {});
+    const double sceneMs = MsSince(previewStart);
+    double previewMs = 0;
+    std::atomic<bool> stop{false};
+    photo::ProgressivePhoto progressivePreview(std::move(previewScene), kWidth, kHeight);
+    progressivePreview.Run({}, stop, [&](const photo::PhotoFrame& frame) {
+        if (previewMs == 0) {
+            previewMs = MsSince(previewStart);
+            if (!folder.empty()) bench::WritePpm(frame.picture, folder + "/photo-preview.ppm");
+        }
+        stop = true;
+    });
 
     std::printf("\nReference: %d samples at %dx%d...\n", referenceSamples, kWidth, kHeight);
     std::fflush(stdout);
@@ -138,6 +145,7 @@ int main(int argc, char** argv) {
             renderMs / 1000, ssim, progressive.Samples(), kGoalSeconds);
     std::printf("first preview: %.0f ms (%.1f× the rasterised frame; goal %.0f ms: %s)\n", previewMs,
                 previewMs / frameMs, kGoalPreviewMs, previewMs <= kGoalPreviewMs ? "ok" : "MISSED");
+    std::printf("  of which the scene taken from the view: %.0f ms\n", sceneMs);
     while (!f.designs.empty())
         f.designs.pop_back();
     benchmark::Shutdown();

@@ -10,7 +10,8 @@ namespace ardelio::photo {
 namespace {
 
 constexpr float kAlbedoFloor = 0.02f;
-constexpr float kKernel[5] = {1.0f / 16, 1.0f / 4, 3.0f / 8, 1.0f / 4, 1.0f / 16};
+// The à-trous kernel: a 3×3 hat whose taps spread by the step (1, 2, 4, … pixels).
+constexpr float kKernel[3] = {0.25f, 0.5f, 0.25f};
 
 Vec3 SafeAlbedo(const Vec3& albedo) {
     return {std::max(albedo.x, kAlbedoFloor), std::max(albedo.y, kAlbedoFloor),
@@ -20,16 +21,16 @@ Vec3 SafeAlbedo(const Vec3& albedo) {
 // The luminance variance where the pixels' own estimate is missing or thin (few samples): that of
 // the neighbourhood, which overestimates at edges but never leaves noise unfiltered.
 std::vector<float> SpatialVariance(const std::vector<Vec3>& lighting, int width, int height) {
-    std::vector<float> variance(lighting.size());
-    for (int y = 0; y < height; ++y)
+    std::vector<float> luminance(lighting.size()), variance(lighting.size());
+    for (std::size_t i = 0; i < lighting.size(); ++i)
+        luminance[i] = Luminance(lighting[i]);
+    ParallelRows(height, 0, [&](int y) {
         for (int x = 0; x < width; ++x) {
             float sum = 0, squares = 0;
             int count = 0;
-            for (int dy = -2; dy <= 2; ++dy)
-                for (int dx = -2; dx <= 2; ++dx) {
-                    const int qx = x + dx, qy = y + dy;
-                    if (qx < 0 || qy < 0 || qx >= width || qy >= height) continue;
-                    const float l = Luminance(lighting[static_cast<std::size_t>(qy) * width + qx]);
+            for (int qy = std::max(y - 2, 0); qy <= std::min(y + 2, height - 1); ++qy)
+                for (int qx = std::max(x - 2, 0); qx <= std::min(x + 2, width - 1); ++qx) {
+                    const float l = luminance[static_cast<std::size_t>(qy) * width + qx];
                     sum += l;
                     squares += l * l;
                     ++count;
@@ -38,6 +39,7 @@ std::vector<float> SpatialVariance(const std::vector<Vec3>& lighting, int width,
             variance[static_cast<std::size_t>(y) * width + x] =
                 std::max(0.0f, squares / static_cast<float>(count) - mean * mean);
         }
+    });
     return variance;
 }
 
@@ -46,6 +48,14 @@ float PowerOfTwoPower(float x, int squarings) {
     for (int i = 0; i < squarings; ++i)
         x *= x;
     return x;
+}
+
+// Near exp(−x) where it matters and zero from x = 4 on; the exact exponential costs as much as the
+// rest of the filter.
+float Falloff(float x) {
+    const float t = std::max(0.0f, 1 - 0.25f * x);
+    const float t2 = t * t;
+    return t2 * t2;
 }
 
 }  // namespace
@@ -73,47 +83,49 @@ std::vector<Vec3> Denoise(const FrameBuffers& buffers, const DenoiseSettings& se
     }
 
     std::vector<Vec3> nextLighting(pixels);
-    std::vector<float> nextVariance(pixels);
+    std::vector<float> nextVariance(pixels), luminance(pixels);
     for (int iteration = 0; iteration < settings.iterations; ++iteration) {
         const int step = 1 << iteration;
+        for (std::size_t i = 0; i < pixels; ++i)
+            luminance[i] = Luminance(lighting[i]);
         ParallelRows(height, 0, [&](int y) {
             for (int x = 0; x < width; ++x) {
                 const std::size_t p = static_cast<std::size_t>(y) * width + x;
                 const Vec3& normal = buffers.normal[p];
+                const bool noNormal = Dot(normal, normal) == 0;
                 const float depth = buffers.depth[p];
-                const float luminance = Luminance(lighting[p]);
                 // The noise of the centre, blurred a little so that a lucky pixel does not stop the filter.
-                float blurred = 0, blurWeight = 0;
+                float blurred = 0;
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx) {
                         const int qx = std::clamp(x + dx, 0, width - 1),
                                   qy = std::clamp(y + dy, 0, height - 1);
-                        const float k = (dx == 0 ? 0.5f : 0.25f) * (dy == 0 ? 0.5f : 0.25f);
-                        blurred += k * variance[static_cast<std::size_t>(qy) * width + qx];
-                        blurWeight += k;
+                        blurred += kKernel[dx + 1] * kKernel[dy + 1] *
+                                   variance[static_cast<std::size_t>(qy) * width + qx];
                     }
-                const float sigmaL =
-                    settings.luminanceSigma * std::sqrt(std::max(blurred / blurWeight, 0.0f)) + 1e-6f;
-                const float sigmaZ = settings.depthSigma * static_cast<float>(step) * std::max(depth, 1e-3f);
+                const float inverseSigmaL =
+                    1 / (settings.luminanceSigma * std::sqrt(std::max(blurred, 0.0f)) + 1e-6f);
+                const float inverseSigmaZ =
+                    1 / (settings.depthSigma * static_cast<float>(step) * std::max(depth, 1e-3f));
 
                 Vec3 sum;
                 float weightSum = 0, varianceSum = 0;
-                for (int j = -2; j <= 2; ++j) {
+                for (int j = -1; j <= 1; ++j) {
                     const int qy = y + j * step;
                     if (qy < 0 || qy >= height) continue;
-                    for (int i = -2; i <= 2; ++i) {
+                    for (int i = -1; i <= 1; ++i) {
                         const int qx = x + i * step;
                         if (qx < 0 || qx >= width) continue;
                         const std::size_t q = static_cast<std::size_t>(qy) * width + qx;
-                        float weight = kKernel[i + 2] * kKernel[j + 2];
+                        float weight = kKernel[i + 1] * kKernel[j + 1];
                         if (q != p) {
-                            const float bend = std::max(0.0f, Dot(normal, buffers.normal[q]));
-                            const bool bothEmpty =
-                                Dot(normal, normal) == 0 && Dot(buffers.normal[q], buffers.normal[q]) == 0;
-                            const float wn = bothEmpty ? 1 : PowerOfTwoPower(bend, settings.normalSquarings);
-                            const float wz = std::exp(-std::abs(depth - buffers.depth[q]) / sigmaZ);
-                            const float wl = std::exp(-std::abs(luminance - Luminance(lighting[q])) / sigmaL);
-                            weight *= wn * wz * wl;
+                            const Vec3& other = buffers.normal[q];
+                            const bool bothEmpty = noNormal && Dot(other, other) == 0;
+                            const float wn = bothEmpty ? 1
+                                                       : PowerOfTwoPower(std::max(0.0f, Dot(normal, other)),
+                                                                         settings.normalSquarings);
+                            weight *= wn * Falloff(std::abs(depth - buffers.depth[q]) * inverseSigmaZ +
+                                                   std::abs(luminance[p] - luminance[q]) * inverseSigmaL);
                         }
                         sum += lighting[q] * weight;
                         weightSum += weight;

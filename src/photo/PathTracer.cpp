@@ -103,8 +103,9 @@ struct PathTracer::Impl {
     PhotoScene scene;
     TraceSettings settings;
     RTCDevice device = nullptr;
-    RTCScene all = nullptr;              // every triangle
-    RTCScene opaque = nullptr;           // without glass: what shadow rays stop at
+    // Two geometries: the opaque triangles, and glass, which shadow rays pass through.
+    RTCScene all = nullptr;
+    std::vector<int> triangleOf[2];      // by geometry and primitive
     std::vector<Vec3> geometricNormals;  // unit, front side
     std::vector<float> areas;
     // Emitting triangles, picked in proportion to their power.
@@ -121,18 +122,22 @@ struct PathTracer::Impl {
 
     ~Impl() {
         if (all) rtcReleaseScene(all);
-        if (opaque) rtcReleaseScene(opaque);
         if (device) rtcReleaseDevice(device);
     }
 
-    RTCScene Build(bool withGlass) const {
-        std::vector<int> kept;
-        for (std::size_t i = 0; i < scene.triangles.size(); ++i)
-            if (withGlass || scene.materials[scene.triangles[i].material].kind != SurfaceKind::Glass)
-                kept.push_back(static_cast<int>(i));
-        RTCScene built = rtcNewScene(device);
-        rtcSetSceneBuildQuality(built, RTC_BUILD_QUALITY_HIGH);
-        if (!kept.empty()) {
+    static void PassThrough(const RTCFilterFunctionNArguments* args) {
+        for (unsigned i = 0; i < args->N; ++i)
+            args->valid[i] = 0;
+    }
+
+    void Build() {
+        all = rtcNewScene(device);
+        for (unsigned glass = 0; glass < 2; ++glass) {
+            std::vector<int>& kept = triangleOf[glass];
+            for (std::size_t i = 0; i < scene.triangles.size(); ++i)
+                if ((scene.materials[scene.triangles[i].material].kind == SurfaceKind::Glass) == (glass == 1))
+                    kept.push_back(static_cast<int>(i));
+            // An empty geometry keeps the numbering: geometry 1 is glass.
             RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
             auto* vertices = static_cast<float*>(rtcSetNewGeometryBuffer(
                 geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), 3 * kept.size()));
@@ -147,12 +152,12 @@ struct PathTracer::Impl {
                     indices[3 * k + c] = static_cast<unsigned>(3 * k + c);
                 }
             }
+            if (glass == 1) rtcSetGeometryOccludedFilterFunction(geometry, PassThrough);
             rtcCommitGeometry(geometry);
-            rtcAttachGeometry(built, geometry);
+            rtcAttachGeometryByID(all, geometry, glass);
             rtcReleaseGeometry(geometry);
         }
-        rtcCommitScene(built);
-        return built;
+        rtcCommitScene(all);
     }
 
     void Prepare() {
@@ -205,7 +210,7 @@ struct PathTracer::Impl {
         rayHit.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
         rtcIntersect1(all, &context, &rayHit);
         if (rayHit.hit.geomID == RTC_INVALID_GEOMETRY_ID) return false;
-        hit.triangle = static_cast<int>(rayHit.hit.primID);
+        hit.triangle = triangleOf[rayHit.hit.geomID == 1 ? 1 : 0][rayHit.hit.primID];
         hit.distance = rayHit.ray.tfar;
         hit.u = rayHit.hit.u;
         hit.v = rayHit.hit.v;
@@ -239,7 +244,7 @@ struct PathTracer::Impl {
         ray.tnear = kRayEpsilon;
         ray.tfar = distance;
         ray.mask = 0xFFFFFFFFu;
-        rtcOccluded1(opaque, &context, &ray);
+        rtcOccluded1(all, &context, &ray);
         return ray.tfar < 0;
     }
 
@@ -453,8 +458,7 @@ PathTracer::PathTracer(PhotoScene scene, int width, int height, TraceSettings se
     impl_->Prepare();
     impl_->device = rtcNewDevice(nullptr);
     if (!impl_->device) throw std::runtime_error("Embree device not available");
-    impl_->all = impl_->Build(true);
-    impl_->opaque = impl_->Build(false);
+    impl_->Build();
     if (rtcGetDeviceError(impl_->device) != RTC_ERROR_NONE)
         throw std::runtime_error("Embree scene not built");
     const std::size_t pixels = static_cast<std::size_t>(width_) * height_;
