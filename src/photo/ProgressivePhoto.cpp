@@ -69,11 +69,14 @@ void ProgressivePhoto::Run(const PhotoBudget& budget, const std::atomic<bool>& c
         frame.secondsLeft = std::max(0.0, std::min(bySamples, byTime));
         show(frame);
     }
-    if (tracer.Samples() > 0) {
+    // Cancelled, the last frame shown stands: the caller is not kept waiting for another.
+    if (cancel) {
+        frame.picture = Bitmap();
+    } else if (tracer.Samples() > 0) {
         frame.picture = Developed(tracer, exposure, tracer.Samples() > 4);
         frame.preview = false;
+        frame.samples = tracer.Samples();
     }
-    frame.samples = tracer.Samples();
     frame.seconds = elapsed();
     frame.secondsLeft = 0;
     frame.finished = true;

@@ -33,7 +33,8 @@ public:
     ProgressivePhoto(PhotoScene scene, int width, int height);
     ~ProgressivePhoto();
 
-    // Renders and hands every frame to show (on this thread); the last one has finished set.
+    // Renders and hands every frame to show (on this thread); the last one has finished set. When
+    // cancelled, the last frame has no picture and the samples of the frame shown before.
     void Run(const PhotoBudget& budget, const std::atomic<bool>& cancel,
              const std::function<void(const PhotoFrame&)>& show);
 

@@ -1342,6 +1342,17 @@ OperationResult DesignController::Capture3D(JpegImage& picture, int quality) {
     return OperationResult::Done();
 }
 
+OperationResult DesignController::Photo3D(photo::PhotoScene& photoScene,
+                                          const photo::PhotoLighting& lighting) {
+    TObjectsManager& scene = design_.Scene();
+    TMyOpenGL* view = scene.View();
+    if (!view) return OperationResult::Failed("there is no 3D view");
+    if (!scene.sceneBuilt) scene.BuildScene();
+    photoScene = photo::SceneFromView(*view, lighting);
+    if (photoScene.triangles.empty()) return OperationResult::Failed("the 3D view shows nothing");
+    return OperationResult::Done();
+}
+
 // ---- Drawing ----
 
 void DesignController::RedrawPlan() {

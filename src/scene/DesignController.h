@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "photo/PhotoScene.h"
+#include "photo/SceneFromView.h"
 #include "platform/Bitmap.h"
 #include "platform/Jpeg.h"
 #include "scene/Design.h"
@@ -209,6 +211,9 @@ public:
     void MarkRestoredCopy(const std::string& fileName);
     OperationResult CapturePlan(Bitmap& picture);
     OperationResult Capture3D(JpegImage& picture, int quality = 90);
+    // What a photo of the 3D view renders, copied (objects, textures, camera and lights): a worker
+    // may render it while the design changes.
+    OperationResult Photo3D(photo::PhotoScene& scene, const photo::PhotoLighting& lighting = {});
 
     // ---- Drawing ----
 

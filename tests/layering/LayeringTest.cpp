@@ -45,8 +45,8 @@ constexpr std::array<std::string_view, 9> kAppSeams = {"scene/Design.h",
                                                        "view3d/MyOpenGL.h",
                                                        "plan2d/DDX.h",
                                                        "view3d/MyOpenGLParameters.h"};
-constexpr std::array<std::string_view, 6> kAppReads = {"GlobalClasses", "platform", "net",
-                                                       "catalogue",     "report",   "app"};
+constexpr std::array<std::string_view, 7> kAppReads = {"GlobalClasses", "platform", "net", "catalogue",
+                                                       "report",        "photo",    "app"};
 
 bool AppMayInclude(const std::string& header) {
     const std::string top = header.substr(0, header.find('/'));
