@@ -15,7 +15,7 @@
 namespace ardelio::photo {
 
 struct PhotoLighting {
-    float sunAzimuthDegrees = 235;  // from the x axis towards y
+    float sunAzimuthDegrees = 135;  // from the x axis towards y
     float sunElevationDegrees = 30;
     float sun = 1;      // 0 switches the sun off
     float sky = 1;      // 0: a night

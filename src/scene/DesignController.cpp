@@ -8,6 +8,8 @@
 #include "GlobalClasses/TextTable.h"
 #include "GlobalClasses/UtilFunctions.h"
 #include "catalogue/Tile.h"
+#include "photo/PhotoScene.h"
+#include "photo/SceneFromView.h"
 #include "room/RoomShapes.h"
 #include "scene/ObjectsManager.h"
 #include "scene/ProjectFile.h"
@@ -1351,6 +1353,10 @@ OperationResult DesignController::Photo3D(photo::PhotoScene& photoScene,
     photoScene = photo::SceneFromView(*view, lighting);
     if (photoScene.triangles.empty()) return OperationResult::Failed("the 3D view shows nothing");
     return OperationResult::Done();
+}
+
+OperationResult DesignController::Photo3D(photo::PhotoScene& photoScene) {
+    return Photo3D(photoScene, photo::PhotoLighting{});
 }
 
 // ---- Drawing ----
