@@ -61,6 +61,31 @@ double RasterisedFrameMs(TMyOpenGL& view) {
     return ms[ms.size() / 2];
 }
 
+struct Reached {
+    double seconds = -1;
+    int samples = 0;
+};
+
+// The smallest rectangle holding every pixel that is not black.
+PlanRect LitPart(const Bitmap& picture) {
+    PlanRect box{picture.Width(), picture.Height(), 0, 0};
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            if (picture.Pixel(x, y) != colours::Black) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    return box.IsEmpty() ? PlanRect{0, 0, picture.Width(), picture.Height()} : box;
+}
+
+Bitmap Crop(const Bitmap& picture, const PlanRect& box) {
+    Bitmap part(box.Width(), box.Height());
+    part.Draw(-box.left, -box.top, picture);
+    return part;
+}
+
 Bitmap Picture(const photo::PathTracer& tracer, float exposure) {
     const photo::FrameBuffers buffers = tracer.Buffers();
     return photo::ToPicture(photo::Denoise(buffers), buffers.width, buffers.height, exposure);
@@ -112,11 +137,15 @@ int main(int argc, char** argv) {
     const Bitmap truth = Picture(reference, exposure);
     if (!folder.empty()) bench::WritePpm(truth, folder + "/photo-reference.ppm");
 
-    // The progressive picture, judged now and then; the judging is not counted.
+    // The progressive picture, judged now and then; the judging is not counted. The black around
+    // the room counts as alike from the first sample on, so the room's part is judged too.
+    const PlanRect room = LitPart(truth);
+    const Bitmap truthOfRoom = Crop(truth, room);
     photo::PathTracer progressive(photo::SceneFromView(view, {}), kWidth, kHeight);
-    double renderMs = 0, reachedSeconds = -1, ssim = 0;
+    double renderMs = 0, ssim = 0, ssimOfRoom = 0;
+    Reached whole, inRoom;
     int checkAt = 1;
-    while (renderMs / 1000 < 4 * kGoalSeconds) {
+    while (renderMs / 1000 < 4 * kGoalSeconds && !(whole.seconds >= 0 && inRoom.seconds >= 0)) {
         const Clock::time_point start = Clock::now();
         progressive.AddSample(kGoOn);
         renderMs += MsSince(start);
@@ -124,25 +153,29 @@ int main(int argc, char** argv) {
         checkAt = std::max(checkAt + 1, checkAt * 5 / 4);
         const Clock::time_point denoiseStart = Clock::now();
         const Bitmap picture = Picture(progressive, exposure);
-        const double denoiseMs = MsSince(denoiseStart);
+        const double seconds = (renderMs + MsSince(denoiseStart)) / 1000;
         ssim = photo::Ssim(picture, truth);
-        if (ssim >= kTargetSsim) {
-            reachedSeconds = (renderMs + denoiseMs) / 1000;
+        ssimOfRoom = photo::Ssim(Crop(picture, room), truthOfRoom);
+        if (ssim >= kTargetSsim && whole.seconds < 0) whole = {seconds, progressive.Samples()};
+        if (ssimOfRoom >= kTargetSsim && inRoom.seconds < 0) {
+            inRoom = {seconds, progressive.Samples()};
             if (!folder.empty()) bench::WritePpm(picture, folder + "/photo-ssim.ppm");
-            break;
         }
     }
 
     std::printf("\nSummary (bathroom, %dx%d; rasterised 3D frame %.1f ms; reference %d samples in %.0f s):\n",
                 kWidth, kHeight, frameMs, referenceSamples, referenceSeconds);
-    if (reachedSeconds >= 0)
-        std::printf("time to SSIM 0.95: %.1f s (%d samples; %.0f× the rasterised frame; goal %.0f s: %s)\n",
-                    reachedSeconds, progressive.Samples(), reachedSeconds * 1000 / frameMs, kGoalSeconds,
-                    reachedSeconds <= kGoalSeconds ? "ok" : "MISSED");
-    else
-        std::printf(
-            "time to SSIM 0.95: not reached in %.0f s (SSIM %.3f after %d samples; goal %.0f s: MISSED)\n",
-            renderMs / 1000, ssim, progressive.Samples(), kGoalSeconds);
+    auto report = [&](const char* what, const Reached& reached, double last) {
+        if (reached.seconds >= 0)
+            std::printf("%s: %.1f s (%d samples; %.0f× the rasterised frame; goal %.0f s: %s)\n", what,
+                        reached.seconds, reached.samples, reached.seconds * 1000 / frameMs, kGoalSeconds,
+                        reached.seconds <= kGoalSeconds ? "ok" : "MISSED");
+        else
+            std::printf("%s: not reached in %.0f s (SSIM %.3f after %d samples; goal %.0f s: MISSED)\n", what,
+                        renderMs / 1000, last, progressive.Samples(), kGoalSeconds);
+    };
+    report("time to SSIM 0.95", whole, ssim);
+    report("  the room's part alone, time to SSIM 0.95", inRoom, ssimOfRoom);
     std::printf("first preview: %.0f ms (%.1f× the rasterised frame; goal %.0f ms: %s)\n", previewMs,
                 previewMs / frameMs, kGoalPreviewMs, previewMs <= kGoalPreviewMs ? "ok" : "MISSED");
     std::printf("  of which the scene taken from the view: %.0f ms\n", sceneMs);

@@ -312,11 +312,11 @@ struct PathTracer::Impl {
                       static_cast<std::uint64_t>(sample) * 0x9E3779B97F4A7C15ULL + 1);
         const Camera& camera = scene.camera;
         const float tanHalf = std::tan(camera.verticalFovDegrees * kPi / 360);
-        const float aspect = static_cast<float>(pass_width) / static_cast<float>(pass_height);
+        const float aspect = static_cast<float>(imageWidth) / static_cast<float>(imageHeight);
         const float px =
-            (2 * (static_cast<float>(x) + random.Uniform()) / static_cast<float>(pass_width) - 1);
+            (2 * (static_cast<float>(x) + random.Uniform()) / static_cast<float>(imageWidth) - 1);
         const float py =
-            (1 - 2 * (static_cast<float>(y) + random.Uniform()) / static_cast<float>(pass_height));
+            (1 - 2 * (static_cast<float>(y) + random.Uniform()) / static_cast<float>(imageHeight));
         Vec3 direction =
             Normalized(camera.forward + camera.right * (px * tanHalf * aspect) + camera.up * (py * tanHalf));
         Vec3 origin = camera.eye;
@@ -324,7 +324,9 @@ struct PathTracer::Impl {
         PixelSample out;
         bool guided = false;
         Vec3 radiance, throughput{1, 1, 1};
-        bool fromCamera = true, specular = true;
+        // The camera's own rays show the background where they meet nothing, unless they went out
+        // through a window: then they show the sky.
+        bool fromCamera = true, specular = true, throughGlass = false;
         float lastPdf = 0, pathLength = 0;
         for (int depth = 0; depth < settings.maxDepth; ++depth) {
             Hit hit;
@@ -332,7 +334,7 @@ struct PathTracer::Impl {
                                           : Intersect(origin, direction, kRayEpsilon, hit);
             if (!found) {
                 Vec3 light;
-                if (fromCamera) {
+                if (fromCamera && !throughGlass) {
                     light = camera.background;
                 } else {
                     light = scene.daylight.Sky(direction);
@@ -396,6 +398,7 @@ struct PathTracer::Impl {
                         // A thin pane: the ray goes on unbent, the camera still looking through it.
                         throughput *= colour;
                         origin = p;
+                        throughGlass = true;
                         continue;
                     }
                     break;
@@ -446,15 +449,15 @@ struct PathTracer::Impl {
         radiance += light;
     }
 
-    int pass_width = 0, pass_height = 0;
+    int imageWidth = 0, imageHeight = 0;
 };
 
 PathTracer::PathTracer(PhotoScene scene, int width, int height, TraceSettings settings)
     : impl_(std::make_unique<Impl>()), width_(std::max(width, 1)), height_(std::max(height, 1)) {
     impl_->scene = std::move(scene);
     impl_->settings = settings;
-    impl_->pass_width = width_;
-    impl_->pass_height = height_;
+    impl_->imageWidth = width_;
+    impl_->imageHeight = height_;
     impl_->Prepare();
     impl_->device = rtcNewDevice(nullptr);
     if (!impl_->device) throw std::runtime_error("Embree device not available");
