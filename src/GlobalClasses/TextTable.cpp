@@ -453,6 +453,26 @@ constexpr AddedText kAdded[] = {
     {1093, "Model glTF z tekstem JSON", "glTF model as JSON text"},
     {1094, "Nie udało się wyeksportować modelu:", "The model could not be exported:"},
     {1095, "Projekt nie ma pokoju do wyeksportowania.", "The design has no room to export."},
+    // The photo of the 3D view.
+    {1100, "Zdjęcie…", "Photo…"},
+    {1101, "Zdjęcie projektu ze światłem dziennym, lampą i odbiciami, liczone na procesorze",
+     "A photo of the design with daylight, a lamp and reflections, computed on the processor"},
+    {1102, "Zdjęcie", "Photo"},
+    {1103, "Rozmiar", "Size"},
+    {1104, "Jak widok (%1×%2)", "As the view (%1×%2)"},
+    {1105, "Zatrzymaj", "Stop"},
+    {1106, "Zapisz…", "Save…"},
+    {1107, "Zamknij", "Close"},
+    {1108, "Od nowa", "Start again"},
+    {1109, "Pierwszy obraz…", "First picture…"},
+    {1110, "Próbki: %1, pozostało około %2 s", "Samples: %1, about %2 s left"},
+    {1111, "Gotowe: %1 próbek w %2 s", "Done: %1 samples in %2 s"},
+    {1112, "Zatrzymano: %1 próbek w %2 s", "Stopped: %1 samples in %2 s"},
+    {1113, "Zapisano: %1", "Saved: %1"},
+    {1114, "Nie można zapisać zdjęcia.", "The photo cannot be saved."},
+    {1115, "Nie można wykonać zdjęcia: %1", "The photo cannot be taken: %1"},
+    {1116, "Obraz zdjęcia", "The photo's picture"},
+    {1117, "Zapisz zdjęcie jako…", "Save the photo as…"},
 };
 
 Language& ChosenLanguage() {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -18,6 +19,7 @@
 #include "app/HelpDialog.h"
 #include "app/ImportModelDialog.h"
 #include "app/MainWindow.h"
+#include "app/PhotoDialog.h"
 #include "app/PlanWidget.h"
 #include "app/ReportWindow.h"
 #include "app/TileSettingsDialog.h"
@@ -128,6 +130,19 @@ void MainWindow::ExportFinished(const std::string& path, const std::string& erro
     exporting_ = false;
     UpdateCommands();
     if (!error.empty()) SayNotExported(path, 0);
+}
+
+void MainWindow::PhotoCommand() {
+    photo::PhotoScene scene;
+    const OperationResult taken = controller_->Photo3D(scene);
+    if (!taken.Succeeded()) {
+        QMessageBox::warning(this, UiText(1102), UiText(1115).arg(QString::fromStdString(taken.reason)));
+        return;
+    }
+    const TMyOpenGL* view = design_->View();
+    auto* dialog = new PhotoDialog(std::move(scene), QSize(view->width, view->height), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 void MainWindow::MirrorCommand() {

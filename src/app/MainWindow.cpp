@@ -193,6 +193,9 @@ void MainWindow::CreateActions() {
         Pictogram::DeleteElement);
     icon(AddAction("SaveGLBitmap", UiText(90), UiText(32), {}, &MainWindow::SaveGLBitmapCommand),
          Pictogram::SaveView);
+    icon(AddAction("Photo3D", UiText(1100), UiText(1101), QKeySequence(Qt::CTRL | Qt::Key_P),
+                   &MainWindow::PhotoCommand),
+         Pictogram::Photo);
     QAction* mirror =
         AddAction("MirroOnTheFloorMode", UiText(148), {}, Qt::Key_F4, &MainWindow::MirrorCommand);
     mirror->setCheckable(true);
@@ -489,7 +492,7 @@ void MainWindow::CreateMenus() {
     };
     QMenu* file = menuBar()->addMenu(UiText(139));
     add(file, {"NewRoom", "LoadProject1", "SaveProject1", "-", "ImportModel1", "ExportGltf", "-",
-               "Save2DBitmap", "SaveGLBitmap", "-", "Raport1", "-", "Quit"});
+               "Save2DBitmap", "SaveGLBitmap", "Photo3D", "-", "Raport1", "-", "Quit"});
     // The projects opened or saved last, before Quit; one is opened as Ctrl+O would open it.
     auto* recent = new RecentProjectsMenu(
         file,
@@ -544,7 +547,7 @@ void MainWindow::ShowMode(Mode mode) {
 }
 
 void MainWindow::ShowPlanCommands() {
-    for (const char* name : {"SelectedUp", "SelectedDown", "KafleProperties1", "SaveGLBitmap"})
+    for (const char* name : {"SelectedUp", "SelectedDown", "KafleProperties1", "SaveGLBitmap", "Photo3D"})
         Action(name)->setVisible(false);
     Action("ReflectionUp1")->setEnabled(false);
     Action("ReflectionDown1")->setEnabled(false);
@@ -571,7 +574,7 @@ void MainWindow::SwitchTo3D() {
     for (const char* name : {"DeleteElement", "LoadProject1", "SaveProject1", "Save2DBitmap"})
         Action(name)->setEnabled(false);
     Action("SelectedTile3DLayerDelete1")->setEnabled(true);
-    for (const char* name : {"ZoomGLIn", "ZoomGLOut", "SaveGLBitmap"})
+    for (const char* name : {"ZoomGLIn", "ZoomGLOut", "SaveGLBitmap", "Photo3D"})
         Action(name)->setVisible(true);
     for (const char* name : {"KafleProperties1", "SelectedUp", "SelectedDown"})
         Action(name)->setVisible(false);

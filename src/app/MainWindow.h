@@ -170,6 +170,7 @@ private:
     void CollisionModeCommand();
     void DeleteElementCommand();
     void SaveGLBitmapCommand();
+    void PhotoCommand();
     void MirrorCommand();
     void SelectedUpCommand();
     void SelectedDownCommand();

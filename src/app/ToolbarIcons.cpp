@@ -116,6 +116,18 @@ void Paint(QPainter& p, Pictogram pictogram, const QColor& ink) {
             p.drawRect(QRectF(20, 10, 16, 8));
             p.drawEllipse(QPointF(32, 36), 11, 11);
             break;
+        case Pictogram::Photo:
+            p.drawRoundedRect(QRectF(6, 22, 44, 32), 5, 5);
+            p.drawRect(QRectF(16, 15, 14, 7));
+            p.drawEllipse(QPointF(28, 38), 9, 9);
+            p.setPen(Pen(kAccent, 4));
+            p.drawEllipse(QPointF(51, 13), 5, 5);
+            for (int ray = 0; ray < 8; ++ray) {
+                const double a = ray * 3.14159265358979 / 4;
+                p.drawLine(QPointF(51 + 8 * std::cos(a), 13 + 8 * std::sin(a)),
+                           QPointF(51 + 11 * std::cos(a), 13 + 11 * std::sin(a)));
+            }
+            break;
         case Pictogram::ZoomIn:
         case Pictogram::ZoomOut:
             Magnifier(p, ink, pictogram == Pictogram::ZoomIn);

@@ -15,6 +15,7 @@ enum class Pictogram {
     LoadProject,
     SaveProject,
     SaveView,
+    Photo,  // a camera with the sun: the path-traced photo
     ZoomIn,
     ZoomOut,
     Help,

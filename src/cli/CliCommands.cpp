@@ -70,6 +70,10 @@ const std::vector<Command>& Commands() {
         {"export", "FILE.npf OUT.glb|OUT.gltf [--data DIR]",
          "write a project's room, elements and laid tiles as a glTF model (binary .glb or .gltf), in metres, y up",
          RunExport},
+        {"photo", "FILE.npf OUT.jpg|OUT.png [--size WxH] [--seconds S | --samples N] [--sun AZIMUTH,ELEVATION] [--data DIR]",
+         "a path-traced, denoised photograph of a project from render's camera, for a time (10 s unless told) or a "
+         "number of samples; prints the samples taken and the seconds spent",
+         RunPhoto},
         {"plan", "OUT.png|OUT.jpg --shape N [--dims A,B,C,D,E] [--place ID,X,Y[,ANGLE] ...] [--size WxH] [--3d OUT.jpg] [--data DIR]",
          "drop catalogue elements into a room as the plan does and save the plan (and the 3D view) as pictures;\n"
          "      plan FILE.npf OUT.png [--size WxH] [--data DIR]: picture a project's plan as the plan panel draws it",

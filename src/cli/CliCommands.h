@@ -36,6 +36,7 @@ int RunProjectPlan(const Args& args);
 int RunPlanOfProjectOrRoom(const Args& args);
 int RunRender(const Args& args);
 int RunExport(const Args& args);
+int RunPhoto(const Args& args);
 int RunPublish(const Args& args);
 int RunUpdate(const Args& args);
 

@@ -8,6 +8,8 @@
 #include "GlobalClasses/TextTable.h"
 #include "GlobalClasses/UtilFunctions.h"
 #include "catalogue/Tile.h"
+#include "photo/PhotoScene.h"
+#include "photo/SceneFromView.h"
 #include "room/RoomShapes.h"
 #include "scene/ObjectsManager.h"
 #include "scene/ProjectFile.h"
@@ -1340,6 +1342,21 @@ OperationResult DesignController::Capture3D(JpegImage& picture, int quality) {
     if (!captured || captured->IsEmpty()) return OperationResult::Failed("the 3D view cannot be pictured");
     picture = std::move(*captured);
     return OperationResult::Done();
+}
+
+OperationResult DesignController::Photo3D(photo::PhotoScene& photoScene,
+                                          const photo::PhotoLighting& lighting) {
+    TObjectsManager& scene = design_.Scene();
+    TMyOpenGL* view = scene.View();
+    if (!view) return OperationResult::Failed("there is no 3D view");
+    if (!scene.sceneBuilt) scene.BuildScene();
+    photoScene = photo::SceneFromView(*view, lighting);
+    if (photoScene.triangles.empty()) return OperationResult::Failed("the 3D view shows nothing");
+    return OperationResult::Done();
+}
+
+OperationResult DesignController::Photo3D(photo::PhotoScene& photoScene) {
+    return Photo3D(photoScene, photo::PhotoLighting{});
 }
 
 // ---- Drawing ----

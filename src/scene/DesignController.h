@@ -22,6 +22,10 @@ class TObject3D;
 class TObject3DLayer;
 class TParametryBaz;
 class TTile;
+namespace photo {
+struct PhotoLighting;
+struct PhotoScene;
+}  // namespace photo
 struct ElementState;
 struct TilingState;
 struct TSurfaceTiling;
@@ -209,6 +213,10 @@ public:
     void MarkRestoredCopy(const std::string& fileName);
     OperationResult CapturePlan(Bitmap& picture);
     OperationResult Capture3D(JpegImage& picture, int quality = 90);
+    // What a photo of the 3D view renders, copied (objects, textures, camera and lights): a worker
+    // may render it while the design changes.
+    OperationResult Photo3D(photo::PhotoScene& scene, const photo::PhotoLighting& lighting);
+    OperationResult Photo3D(photo::PhotoScene& scene);  // with the default lights
 
     // ---- Drawing ----
 

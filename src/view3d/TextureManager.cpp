@@ -136,6 +136,24 @@ int TTextureManager::CreateTexture(const RgbImage& image) {
     return static_cast<int>(id);
 }
 
+bool TTextureManager::ReadTexture(int textureId, RgbImage& image) {
+    if (textureId <= 0 || glIsTexture(static_cast<GLuint>(textureId)) != GL_TRUE) return false;
+    PackedPixelStore store;
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(textureId));
+    GLint w = 0, h = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    const bool sized = w > 0 && h > 0;
+    if (sized) {
+        image.width = w;
+        image.height = h;
+        image.rgb.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3, 0);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, image.rgb.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return sized;
+}
+
 void TTextureManager::SetDownloadHook(DownloadHook hook) {
     Download() = std::move(hook);
 }

@@ -42,6 +42,9 @@ public:
     // Creates a texture from the pixels (scaled down to powers of two when needed); the id.
     static int CreateTexture(const RgbImage& image);
     static int CreateTexture(const Bitmap& bitmap);
+    // The pixels of a texture of the current context as it was uploaded (scaled to powers of two),
+    // rows from t = 0; false when there is no such texture. What the photo renders textures from.
+    static bool ReadTexture(int textureId, RgbImage& image);
     // The bitmap's pixels, red-green-blue from the top row.
     static RgbImage RgbFromBitmap(const Bitmap& bitmap);
     // The largest power of two not above n (n itself when it is one); 0 for n < 1.

@@ -110,6 +110,7 @@ TEST(MainWindowCommands, EveryCommandHasItsHintAndKey) {
         {"SetCollisionMode", 28, Qt::Key_F2},
         {"DeleteElement", 27, Qt::Key_Delete},
         {"SaveGLBitmap", 32, {}},
+        {"Photo3D", 1101, QKeySequence(Qt::CTRL | Qt::Key_P)},
         {"MirroOnTheFloorMode", -1, Qt::Key_F4},
         {"SelectedUp", 36, {}},
         {"SelectedDown", 37, {}},
@@ -184,6 +185,8 @@ TEST(MainWindowCommands, EachModeHasItsToolbarAndCommands) {
     EXPECT_TRUE(window.Action("ReflectionUp1")->isEnabled());
     EXPECT_TRUE(window.Action("SelectedTile3DLayerDelete1")->isEnabled());
     EXPECT_FALSE(window.Action("Raport1")->isVisible());
+    EXPECT_TRUE(window.Action("Photo3D")->isVisible());
+    EXPECT_FALSE(window.Action("Photo3D")->icon().isNull());
     EXPECT_FALSE(window.ElementsColumn()->isVisible());
     // Nothing selected: the buttons of the selection's commands are hidden.
     for (int i : {5, 6, 7})
@@ -202,6 +205,7 @@ TEST(MainWindowCommands, EachModeHasItsToolbarAndCommands) {
     EXPECT_TRUE(window.Action("SaveProject1")->isEnabled());
     EXPECT_TRUE(window.Action("Raport1")->isVisible());
     EXPECT_FALSE(window.Action("SaveGLBitmap")->isVisible());
+    EXPECT_FALSE(window.Action("Photo3D")->isVisible());
     EXPECT_TRUE(window.ElementsColumn()->isVisible());
 }
 

@@ -19,9 +19,10 @@ namespace fs = std::filesystem;
 
 // Libraries in dependency order: each may include only those before it (and itself). The element
 // objects of the catalogue carry 3D models and plan pictures, so view3d and plan2d come before it.
-constexpr std::array<std::string_view, 11> kOrder = {"GlobalClasses", "platform",  "net",   "view3d",
-                                                     "plan2d",        "catalogue", "room",  "tiling",
-                                                     "scene",         "report",    "export"};
+// The photo renders what the 3D view builds and nothing above it.
+constexpr std::array<std::string_view, 12> kOrder = {"GlobalClasses", "platform", "net",       "view3d",
+                                                     "photo",         "plan2d",   "catalogue", "room",
+                                                     "tiling",        "scene",    "report",    "export"};
 
 int Rank(std::string_view folder) {
     const auto it = std::find(kOrder.begin(), kOrder.end(), folder);
@@ -45,8 +46,8 @@ constexpr std::array<std::string_view, 9> kAppSeams = {"scene/Design.h",
                                                        "view3d/MyOpenGL.h",
                                                        "plan2d/DDX.h",
                                                        "view3d/MyOpenGLParameters.h"};
-constexpr std::array<std::string_view, 7> kAppReads = {"GlobalClasses", "platform", "net", "catalogue",
-                                                       "report",        "export",   "app"};
+constexpr std::array<std::string_view, 8> kAppReads = {"GlobalClasses", "platform", "net",   "catalogue",
+                                                       "report",        "export",   "photo", "app"};
 
 bool AppMayInclude(const std::string& header) {
     const std::string top = header.substr(0, header.find('/'));
@@ -138,6 +139,9 @@ TEST(Layering, RulesOnExamples) {
         {"scene/Design.cpp", "#include \"export/GltfWriter.h\"\n", 1},
         {"report/Bill.cpp", "#include \"export/ExportModel.h\"\n", 1},
         {"app/MainWindow.cpp", "#include \"export/DesignExport.h\"\n", 0},
+        {"photo/SceneFromView.cpp", "#include \"view3d/Object3D.h\"\n#include <embree3/rtcore.h>\n", 0},
+        {"photo/PathTracer.cpp", "#include \"scene/Design.h\"\n#include \"tiling/TileObject3DLayer.h\"\n", 2},
+        {"photo/PhotoPicture.cpp", "#include <QImage>\n", 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Violations(c.path, c.content).size(), c.faults) << c.path << "\n" << c.content;
