@@ -473,6 +473,12 @@ constexpr AddedText kAdded[] = {
     {1115, "Nie można wykonać zdjęcia: %1", "The photo cannot be taken: %1"},
     {1116, "Obraz zdjęcia", "The photo's picture"},
     {1117, "Zapisz zdjęcie jako…", "Save the photo as…"},
+    {1130, "Anuluj", "Cancel"},
+    {1131, "Przerwij pobieranie katalogów", "Stop the catalogue downloads"},
+    {1132, "Ponów", "Retry"},
+    {1133, "Połącz ponownie z serwerami katalogów", "Connect to the catalogue servers again"},
+    {1134, "Aktualizacja katalogu elementów", "Updating the elements catalogue"},
+    {1135, "Aktualizacja katalogu płytek", "Updating the tile catalogue"},
 };
 
 Language& ChosenLanguage() {

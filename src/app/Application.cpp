@@ -2,6 +2,7 @@
 
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QTranslator>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 
 #include "GlobalClasses/LanguageChoice.h"
 #include "GlobalClasses/TextTable.h"
@@ -20,6 +22,7 @@
 #include "app/QtUiHooks.h"
 #include "app/RoomEditor.h"
 #include "app/UiSupport.h"
+#include "app/UiThread.h"
 #include "catalogue/DatabaseList.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/SampleCatalogue.h"
@@ -144,23 +147,35 @@ bool LoadQtTranslations(QApplication& application, Language language) {
 
 // ---- the objects of the run ----
 
-// The status window shows the progress of the catalogue loads.
+// The status window shows the progress of the catalogue loads, which run on a worker.
 class StatusProgress : public Progress {
 public:
-    explicit StatusProgress(TFormStatus& status) : status_(status) {}
+    explicit StatusProgress(TFormStatus& status) : status_(&status) {}
     void Begin(long long minimum, long long maximum, std::string_view text) override {
-        status_.BeginProgress(static_cast<int>(minimum), static_cast<int>(maximum), Qt(text));
+        Post([minimum, maximum, text = Qt(text)](TFormStatus& status) {
+            status.BeginProgress(static_cast<int>(minimum), static_cast<int>(maximum), text);
+        });
     }
     void Step(long long position, std::string_view text) override {
-        status_.StepProgress(static_cast<int>(position), Qt(text));
+        Post([position, text = Qt(text)](TFormStatus& status) {
+            status.StepProgress(static_cast<int>(position), text);
+        });
     }
-    void End(std::string_view text) override { status_.EndProgress(Qt(text)); }
+    void End(std::string_view text) override {
+        Post([text = Qt(text)](TFormStatus& status) { status.EndProgress(text); });
+    }
 
 private:
     static QString Qt(std::string_view text) {
         return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
-    TFormStatus& status_;
+    template <typename F>
+    void Post(F f) {
+        PostToUi([status = status_, f = std::move(f)] {
+            if (status) f(*status);
+        });
+    }
+    QPointer<TFormStatus> status_;
 };
 
 ApplicationObjects::ApplicationObjects(Trace trace, std::chrono::milliseconds statusInterval)
@@ -197,6 +212,9 @@ ApplicationObjects::ApplicationObjects(Trace trace, std::chrono::milliseconds st
 }
 
 ApplicationObjects::~ApplicationObjects() {
+    // No worker may hear of what goes below.
+    if (TNetModule* module = NetModule()) module->StopTransfers();
+    if (window_) window_->Work().Shutdown();
     // A normal end: the autosaved copy goes.
     autosave_.reset();
     SetProxyDialog({});
@@ -244,14 +262,22 @@ void ApplicationObjects::ConnectWindow() {
         window->SetDownloadProgress(position, maximum);
     };
     if (TNetModule* module = NetModule()) {
+        // Transfers run on workers: the window hears of them on its own thread.
+        QPointer<MainWindow> target = window;
         TransferEvents events;
-        events.started = [window](const std::string&) { window->SetTransferring(true); };
-        events.ended = [window](bool) {
-            window->SetTransferring(false);
-            window->SetDownloadProgress(0, 0);
+        events.started = [target](const std::string&) {
+            PostToUi([target] {
+                if (target) target->SetTransferring(true);
+            });
+        };
+        events.ended = [target](bool) {
+            PostToUi([target] {
+                if (target) target->SetTransferring(false);
+            });
         };
         module->SetTransferEvents(std::move(events));
     }
+    window->retryCatalogues = [this] { RetryCatalogues(); };
 }
 
 void ApplicationObjects::Step(const std::string& name) {
@@ -261,11 +287,68 @@ void ApplicationObjects::Step(const std::string& name) {
 void ApplicationObjects::UseDatabase(TParametryBaz* entry) {
     if (!entry) return;
     const bool current = window_->GetDesign().ElementsCatalogue() && databases_->ActiveEntry() == entry;
-    if (current && entry->IsLoaded()) return;
+    if (current && entry->IsLoaded() && !(elementsUpdate_ && elementsEntry_ == entry)) return;
+    // The window stays live while the database comes; the status window only says so at the start.
+    if (firstStart_) status_->ShowWait(UiText(10));
+    window_->Work().WaitFor(UpdateElementsCatalogue(entry));
+    if (firstStart_) status_->hide();
+}
+
+int ApplicationObjects::UpdateElementsCatalogue(TParametryBaz* entry) {
+    if (elementsUpdate_ && elementsEntry_ == entry && window_->Work().IsRunning(elementsUpdate_))
+        return elementsUpdate_;
+    constexpr int kTextUpdatingElements = 1134;
     entry->Activate();
-    status_->ShowWait(UiText(10));
-    window_->UseElementsCatalogue(entry);
-    status_->hide();
+    const ElementsDatabaseFetch fetch = TElemBase::PrepareFetch(*entry);
+    elementsEntry_ = entry;
+    elementsUpdate_ = window_->Work().Start(UiText(kTextUpdatingElements), Resource::ElementsCatalogue,
+                                            [this, entry, fetch](const auto&) {
+                                                const bool fetched = TElemBase::Fetch(fetch);
+                                                return BackgroundWork::Finish([this, entry, fetched] {
+                                                    elementsUpdate_ = 0;
+                                                    // Another entry chosen meanwhile has the last word.
+                                                    if (databases_->ActiveEntry() == entry)
+                                                        window_->UseElementsCatalogue(entry, fetched);
+                                                });
+                                            });
+    return elementsUpdate_;
+}
+
+int ApplicationObjects::UpdateTileCatalogue() {
+    constexpr int kTextUpdatingTiles = 1135;
+    TTilesDBLoader& loader = TTilesDBLoader::Instance();
+    // The status window shows the first load only; later ones show in the foot strip.
+    if (firstStart_ && !statusProgress_) statusProgress_ = std::make_unique<StatusProgress>(*status_);
+    loader.SetProgress(firstStart_ ? statusProgress_.get() : nullptr);
+    auto manager = std::make_shared<std::unique_ptr<TTilesManagerCustom3>>(loader.PrepareManager());
+    return window_->Work().Start(UiText(kTextUpdatingTiles), Resource::TilesCatalogue,
+                                 [this, manager](const auto&) {
+                                     bool loaded = false;
+                                     std::exception_ptr error;
+                                     try {
+                                         loaded = TTilesDBLoader::LoadManager(**manager);
+                                     } catch (...) {
+                                         error = std::current_exception();
+                                     }
+                                     return BackgroundWork::Finish([this, manager, loaded, error] {
+                                         if (error) {
+                                             // Thrown where the load is waited for, else told at once.
+                                             if (tilesWaited_) {
+                                                 tilesError_ = error;
+                                                 return;
+                                             }
+                                             std::rethrow_exception(error);
+                                         }
+                                         if (TTilesDBLoader::Instance().Install(std::move(*manager), loaded))
+                                             window_->TilesLoaded();
+                                     });
+                                 });
+}
+
+void ApplicationObjects::RetryCatalogues() {
+    if (TNetModule* module = NetModule()) module->Retry();
+    if (TParametryBaz* entry = databases_->ActiveEntry()) UpdateElementsCatalogue(entry);
+    UpdateTileCatalogue();
 }
 
 bool ApplicationObjects::RunNewRoom(bool firstRoom) {
@@ -273,16 +356,15 @@ bool ApplicationObjects::RunNewRoom(bool firstRoom) {
 }
 
 void ApplicationObjects::LoadTileCatalogue() {
-    TTilesDBLoader& loader = TTilesDBLoader::Instance();
-    TFormStatus* status = status_.get();
-    if (!statusProgress_) statusProgress_ = std::make_unique<StatusProgress>(*status);
-    loader.SetProgress(statusProgress_.get());
-    try {
-        if (loader.LoadTiles()) window_->TilesLoaded();
-    } catch (...) {
+    if (!tilesUpdate_ || !window_->Work().IsRunning(tilesUpdate_)) tilesUpdate_ = UpdateTileCatalogue();
+    tilesWaited_ = true;
+    window_->Work().WaitFor(tilesUpdate_);
+    tilesWaited_ = false;
+    tilesUpdate_ = 0;
+    if (std::exception_ptr error = std::exchange(tilesError_, nullptr)) {
         // A broken catalogue: the program goes on without tiles, and says why.
-        status->hide();
-        throw;
+        status_->hide();
+        std::rethrow_exception(error);
     }
 }
 
@@ -292,7 +374,13 @@ void ApplicationObjects::FirstActivation(const std::string& projectFile) {
         module->AttachStatusControls();
         module->SetProgress(hooks_);
     }
+    firstStart_ = true;
+    // Both catalogues come while the user answers the first questions or types the room.
+    if (TParametryBaz* entry = databases_->ActiveEntry()) UpdateElementsCatalogue(entry);
+    tilesUpdate_ = UpdateTileCatalogue();
+    const auto closed = [this] { return window_->Work().ShutDown(); };
     bool haveDesign = OfferRecovery();
+    if (closed()) return;
     if (haveDesign && !projectFile.empty() && window_->GetDesign().FileName() != projectFile) {
         // Another project was named: it opens after the restore, unless the user keeps the
         // restored design (asked as before any replacement).
@@ -300,10 +388,13 @@ void ApplicationObjects::FirstActivation(const std::string& projectFile) {
     } else if (!haveDesign && !projectFile.empty()) {
         // A project is read against its elements catalogue: that one is loaded first.
         UseDatabase(databases_->ActiveEntry());
+        if (closed()) return;
         haveDesign = window_->OpenProject(projectFile) >= 0;
     }
     if (!haveDesign) RunNewRoom(true);
+    if (closed()) return;
     LoadTileCatalogue();
+    firstStart_ = false;
 }
 
 bool ApplicationObjects::OfferRecovery() {

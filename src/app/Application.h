@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -79,7 +80,16 @@ public:
     bool RunNewRoom(bool firstRoom);
     // The chosen database becomes the current one and is loaded when it is not yet.
     void UseDatabase(TParametryBaz* entry);
+    // Loads the tile catalogue (or waits for the load under way); the window stays live.
     void LoadTileCatalogue();
+    // Background work that fetches the entry's database and then makes the entry's catalogue the
+    // design's (unless another entry was chosen meanwhile); the work's number.
+    int UpdateElementsCatalogue(TParametryBaz* entry);
+    // Background work that fetches and loads the tile catalogue and then installs it.
+    int UpdateTileCatalogue();
+    // Asks the servers again after they did not answer: both catalogues are updated in the
+    // background.
+    void RetryCatalogues();
     // Offers the designs that programs which did not end normally left; true when one was
     // restored into the window.
     bool OfferRecovery();
@@ -96,6 +106,12 @@ private:
     std::unique_ptr<StatusProgress> statusProgress_;
     QtUiHooks* hooks_ = nullptr;  // installed process-wide while these objects live
     QTimer* onlineWatch_ = nullptr;
+    bool firstStart_ = false;  // until the first activation has done its work
+    int elementsUpdate_ = 0;   // the running update of elementsEntry_'s catalogue, 0 when none
+    TParametryBaz* elementsEntry_ = nullptr;
+    int tilesUpdate_ = 0;
+    bool tilesWaited_ = false;
+    std::exception_ptr tilesError_;
     // Goes before the window: it watches the window's design.
     std::unique_ptr<AutosaveController> autosave_;
 };

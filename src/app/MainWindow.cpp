@@ -40,6 +40,7 @@
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
 #include "catalogue/TilesDBLoader.h"
+#include "net/NetModule.h"
 #include "platform/RecentProjects.h"
 #include "platform/Settings.h"
 #include "platform/UiHooks.h"
@@ -109,6 +110,11 @@ MainWindow::MainWindow(DesignServices services, QWidget* parent)
       controller_(std::make_unique<DesignController>(*design_)) {
     design_->Subscribe(this);
     setObjectName("TMainForm1");
+    work_ = std::make_unique<BackgroundWork>();
+    connect(work_.get(), &BackgroundWork::changed, this, [this] {
+        HoldBackCommands();
+        ShowWork();
+    });
     CreateActions();
 
     auto* body = new QWidget(this);
@@ -162,6 +168,7 @@ MainWindow::MainWindow(DesignServices services, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    work_->Shutdown();
     if (keysInstalled_) qApp->removeEventFilter(this);
     design_->Unsubscribe(this);
     // The view belongs to its widget: the design lets go of it before the widgets go.
@@ -170,10 +177,28 @@ MainWindow::~MainWindow() {
 
 // ---- building the window ----
 
-QAction* MainWindow::AddAction(const char* name, const QString& text, const QString& hint,
+namespace {
+
+// What a command changes and whether its own state enables it, kept with the action.
+constexpr const char* kChangesProperty = "changes";
+constexpr const char* kWantedProperty = "wanted";
+
+Resource ChangesOf(const QAction* action) {
+    return static_cast<Resource>(action->property(kChangesProperty).toUInt());
+}
+
+bool Wanted(const QAction* action) {
+    const QVariant wanted = action->property(kWantedProperty);
+    return !wanted.isValid() || wanted.toBool();
+}
+
+}  // namespace
+
+QAction* MainWindow::AddAction(const char* name, Resource changes, const QString& text, const QString& hint,
                                const QKeySequence& shortcut, void (MainWindow::*handler)()) {
     auto* action = new QAction(text, this);
     action->setObjectName(name);
+    action->setProperty(kChangesProperty, static_cast<unsigned>(changes));
     if (!hint.isEmpty()) action->setToolTip(hint);
     if (!shortcut.isEmpty()) action->setShortcut(shortcut);
     if (handler) connect(action, &QAction::triggered, this, handler);
@@ -183,73 +208,90 @@ QAction* MainWindow::AddAction(const char* name, const QString& text, const QStr
 
 void MainWindow::CreateActions() {
     auto icon = [](QAction* action, Pictogram pictogram) { action->setIcon(PictogramIcon(pictogram)); };
-    icon(AddAction("NewRoom", UiText(152), UiText(26), QKeySequence::New, &MainWindow::NewRoomCommand),
+    icon(AddAction("NewRoom", Resource::Design | Resource::ElementsCatalogue, UiText(152), UiText(26),
+                   QKeySequence::New, &MainWindow::NewRoomCommand),
          Pictogram::NewRoom);
-    QAction* collision =
-        AddAction("SetCollisionMode", UiText(28), UiText(28), Qt::Key_F2, &MainWindow::CollisionModeCommand);
+    QAction* collision = AddAction("SetCollisionMode", Resource::Design, UiText(28), UiText(28), Qt::Key_F2,
+                                   &MainWindow::CollisionModeCommand);
     collision->setCheckable(true);
-    icon(
-        AddAction("DeleteElement", UiText(27), UiText(27), Qt::Key_Delete, &MainWindow::DeleteElementCommand),
-        Pictogram::DeleteElement);
-    icon(AddAction("SaveGLBitmap", UiText(90), UiText(32), {}, &MainWindow::SaveGLBitmapCommand),
+    icon(AddAction("DeleteElement", Resource::Design, UiText(27), UiText(27), Qt::Key_Delete,
+                   &MainWindow::DeleteElementCommand),
+         Pictogram::DeleteElement);
+    icon(AddAction("SaveGLBitmap", Resource::None, UiText(90), UiText(32), {},
+                   &MainWindow::SaveGLBitmapCommand),
          Pictogram::SaveView);
-    icon(AddAction("Photo3D", UiText(1100), UiText(1101), QKeySequence(Qt::CTRL | Qt::Key_P),
+    icon(AddAction("Photo3D", Resource::None, UiText(1100), UiText(1101), QKeySequence(Qt::CTRL | Qt::Key_P),
                    &MainWindow::PhotoCommand),
          Pictogram::Photo);
-    QAction* mirror =
-        AddAction("MirroOnTheFloorMode", UiText(148), {}, Qt::Key_F4, &MainWindow::MirrorCommand);
+    QAction* mirror = AddAction("MirroOnTheFloorMode", Resource::None, UiText(148), {}, Qt::Key_F4,
+                                &MainWindow::MirrorCommand);
     mirror->setCheckable(true);
     mirror->setChecked(true);
-    icon(AddAction("SelectedUp", UiText(36), UiText(36), {}, &MainWindow::SelectedUpCommand),
-         Pictogram::RaiseElement);
-    icon(AddAction("SelectedDown", UiText(37), UiText(37), {}, &MainWindow::SelectedDownCommand),
+    icon(
+        AddAction("SelectedUp", Resource::Design, UiText(36), UiText(36), {}, &MainWindow::SelectedUpCommand),
+        Pictogram::RaiseElement);
+    icon(AddAction("SelectedDown", Resource::Design, UiText(37), UiText(37), {},
+                   &MainWindow::SelectedDownCommand),
          Pictogram::LowerElement);
-    QAction* trackLines =
-        AddAction("TrackLinesState1", UiText(151), {}, Qt::Key_F9, &MainWindow::TrackLinesCommand);
+    QAction* trackLines = AddAction("TrackLinesState1", Resource::Design, UiText(151), {}, Qt::Key_F9,
+                                    &MainWindow::TrackLinesCommand);
     trackLines->setCheckable(true);
-    icon(AddAction("KafleProperties1", UiText(38), UiText(38), {}, &MainWindow::TilePropertiesCommand),
+    icon(AddAction("KafleProperties1", Resource::Design, UiText(38), UiText(38), {},
+                   &MainWindow::TilePropertiesCommand),
          Pictogram::TileSettings);
-    icon(AddAction("ZoomGLOut", UiText(39), UiText(39), {}, &MainWindow::ZoomOutCommand), Pictogram::ZoomOut);
-    icon(AddAction("ZoomGLIn", UiText(40), UiText(40), {}, &MainWindow::ZoomInCommand), Pictogram::ZoomIn);
+    icon(AddAction("ZoomGLOut", Resource::None, UiText(39), UiText(39), {}, &MainWindow::ZoomOutCommand),
+         Pictogram::ZoomOut);
+    icon(AddAction("ZoomGLIn", Resource::None, UiText(40), UiText(40), {}, &MainWindow::ZoomInCommand),
+         Pictogram::ZoomIn);
     constexpr int kFitViewText = 1059;
-    AddAction("FitView", UiText(kFitViewText), UiText(kFitViewText), Qt::Key_Home,
+    AddAction("FitView", Resource::None, UiText(kFitViewText), UiText(kFitViewText), Qt::Key_Home,
               &MainWindow::FitRoomToView);
-    icon(AddAction("Raport1", UiText(29), UiText(29), {}, &MainWindow::ReportCommand), Pictogram::Report);
-    AddAction("ReflectionUp1", UiText(149), {}, Qt::Key_F5, &MainWindow::ReflectionUpCommand);
-    AddAction("ReflectionDown1", UiText(150), {}, Qt::Key_F6, &MainWindow::ReflectionDownCommand);
-    icon(AddAction("SaveProject1", UiText(17), UiText(31), QKeySequence(Qt::CTRL | Qt::Key_S),
+    icon(AddAction("Raport1", Resource::None, UiText(29), UiText(29), {}, &MainWindow::ReportCommand),
+         Pictogram::Report);
+    AddAction("ReflectionUp1", Resource::None, UiText(149), {}, Qt::Key_F5, &MainWindow::ReflectionUpCommand);
+    AddAction("ReflectionDown1", Resource::None, UiText(150), {}, Qt::Key_F6,
+              &MainWindow::ReflectionDownCommand);
+    icon(AddAction("SaveProject1", Resource::None, UiText(17), UiText(31), QKeySequence(Qt::CTRL | Qt::Key_S),
                    &MainWindow::SaveProjectCommand),
          Pictogram::SaveProject);
-    icon(AddAction("LoadProject1", UiText(20), UiText(30), QKeySequence(Qt::CTRL | Qt::Key_O),
-                   &MainWindow::LoadProjectCommand),
+    icon(AddAction("LoadProject1", Resource::Design | Resource::ElementsCatalogue, UiText(20), UiText(30),
+                   QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::LoadProjectCommand),
          Pictogram::LoadProject);
-    icon(AddAction("Save2DBitmap", UiText(21), UiText(32), {}, &MainWindow::Save2DBitmapCommand),
+    icon(AddAction("Save2DBitmap", Resource::None, UiText(21), UiText(32), {},
+                   &MainWindow::Save2DBitmapCommand),
          Pictogram::SaveView);
-    AddAction("ImportModel1", UiText(1013), UiText(1014), {}, &MainWindow::ImportModelCommand);
+    AddAction("ImportModel1", Resource::ElementsCatalogue, UiText(1013), UiText(1014), {},
+              &MainWindow::ImportModelCommand);
     constexpr int kExportText = 1090, kExportHint = 1091;
-    AddAction("ExportGltf", UiText(kExportText), UiText(kExportHint), {}, &MainWindow::ExportGltfCommand);
-    icon(AddAction("Info3D", UiText(41), UiText(41), Qt::Key_F1, &MainWindow::HelpCommand), Pictogram::Help);
-    AddAction("RenderInfo1", UiText(153), {}, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I),
+    AddAction("ExportGltf", Resource::None, UiText(kExportText), UiText(kExportHint), {},
+              &MainWindow::ExportGltfCommand);
+    icon(AddAction("Info3D", Resource::None, UiText(41), UiText(41), Qt::Key_F1, &MainWindow::HelpCommand),
+         Pictogram::Help);
+    AddAction("RenderInfo1", Resource::None, UiText(153), {}, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I),
               &MainWindow::RenderInfoCommand);
-    AddAction("SelectedTile3DLayerDelete1", UiText(159), {}, {}, &MainWindow::DeleteSingleTileCommand);
-    AddAction("IgnoreProjectDBVersion1", UiText(158), {}, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L),
-              &MainWindow::IgnoreDatabaseVersionCommand);
-    icon(AddAction("Undo", UiText(142), UiText(142), QKeySequence(Qt::CTRL | Qt::Key_Z),
+    AddAction("SelectedTile3DLayerDelete1", Resource::Design, UiText(159), {}, {},
+              &MainWindow::DeleteSingleTileCommand);
+    AddAction("IgnoreProjectDBVersion1", Resource::None, UiText(158), {},
+              QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L), &MainWindow::IgnoreDatabaseVersionCommand);
+    icon(AddAction("Undo", Resource::Design, UiText(142), UiText(142), QKeySequence(Qt::CTRL | Qt::Key_Z),
                    &MainWindow::UndoCommand),
          Pictogram::Undo);
-    icon(AddAction("Redo", UiText(143), UiText(143), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
-                   &MainWindow::RedoCommand),
+    icon(AddAction("Redo", Resource::Design, UiText(143), UiText(143),
+                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &MainWindow::RedoCommand),
          Pictogram::Redo);
-    QAction* lengths = AddAction("WallLengths", UiText(147), {}, {}, &MainWindow::WallLengthsCommand);
+    QAction* lengths =
+        AddAction("WallLengths", Resource::None, UiText(147), {}, {}, &MainWindow::WallLengthsCommand);
     lengths->setCheckable(true);
     lengths->setChecked(true);
-    QAction* planMode = AddAction("PlanMode", UiText(145), UiText(82), {}, &MainWindow::PlanModeCommand);
+    QAction* planMode =
+        AddAction("PlanMode", Resource::None, UiText(145), UiText(82), {}, &MainWindow::PlanModeCommand);
     planMode->setIcon(PictogramIcon(Pictogram::PlanMode));
     QAction* view3DMode =
-        AddAction("View3DMode", UiText(146), UiText(82), {}, &MainWindow::View3DModeCommand);
+        AddAction("View3DMode", Resource::None, UiText(146), UiText(82), {}, &MainWindow::View3DModeCommand);
     view3DMode->setIcon(PictogramIcon(Pictogram::View3DMode));
-    AddAction("About", UiText(154), {}, {}, &MainWindow::AboutCommand);
-    AddAction("Quit", UiText(144), {}, QKeySequence(Qt::CTRL | Qt::Key_Q), &MainWindow::QuitCommand);
+    AddAction("About", Resource::None, UiText(154), {}, {}, &MainWindow::AboutCommand);
+    AddAction("Quit", Resource::None, UiText(144), {}, QKeySequence(Qt::CTRL | Qt::Key_Q),
+              &MainWindow::QuitCommand);
     for (QAction* action : actions())
         action->setShortcutContext(Qt::WindowShortcut);
 }
@@ -471,11 +513,32 @@ QWidget* MainWindow::CreateFoot() {
     downloadProgress_->setMaximumWidth(200);
     downloadProgress_->setTextVisible(false);
     downloadProgress_->hide();
+    constexpr int kTextCancel = 1130, kTextCancelHint = 1131, kTextRetry = 1132, kTextRetryHint = 1133;
+    auto button = [foot](const char* name, int text, int hint) {
+        auto* b = new QToolButton(foot);
+        b->setObjectName(name);
+        b->setText(UiText(text));
+        b->setToolTip(UiText(hint));
+        b->setAccessibleName(UiText(hint));
+        b->setAutoRaise(true);
+        b->setCursor(Qt::ArrowCursor);
+        b->hide();
+        return b;
+    };
+    cancelWork_ = button("CancelWorkButton1", kTextCancel, kTextCancelHint);
+    connect(cancelWork_, &QAbstractButton::clicked, this, [this] { work_->CancelAll(); });
+    retry_ = button("RetryButton1", kTextRetry, kTextRetryHint);
+    connect(retry_, &QAbstractButton::clicked, this, [this] {
+        retry_->hide();
+        if (retryCatalogues) retryCatalogues();
+    });
     auto* copyright = new QLabel(UiText(70), foot);
     row->addWidget(onlineStatus_);
+    row->addWidget(retry_);
     row->addStretch(1);
     row->addWidget(downloadMeter_);
     row->addWidget(downloadProgress_);
+    row->addWidget(cancelWork_);
     row->addSpacing(16);
     row->addWidget(copyright);
     return foot;
@@ -542,18 +605,18 @@ void MainWindow::AssignToolbar(Mode mode) {
 void MainWindow::ShowMode(Mode mode) {
     planImage_->setIcon(QIcon(ModeImage(Pictogram::PlanMode, mode == Mode::Plan, 64)));
     view3DImage_->setIcon(QIcon(ModeImage(Pictogram::View3DMode, mode == Mode::View3D, 64)));
-    Action("PlanMode")->setEnabled(mode != Mode::Plan);
-    Action("View3DMode")->setEnabled(mode != Mode::View3D);
+    EnableCommand("PlanMode", mode != Mode::Plan);
+    EnableCommand("View3DMode", mode != Mode::View3D);
 }
 
 void MainWindow::ShowPlanCommands() {
     for (const char* name : {"SelectedUp", "SelectedDown", "KafleProperties1", "SaveGLBitmap", "Photo3D"})
         Action(name)->setVisible(false);
-    Action("ReflectionUp1")->setEnabled(false);
-    Action("ReflectionDown1")->setEnabled(false);
-    Action("SelectedTile3DLayerDelete1")->setEnabled(false);
+    EnableCommand("ReflectionUp1", false);
+    EnableCommand("ReflectionDown1", false);
+    EnableCommand("SelectedTile3DLayerDelete1", false);
     for (const char* name : {"DeleteElement", "LoadProject1", "SaveProject1", "Save2DBitmap"})
-        Action(name)->setEnabled(true);
+        EnableCommand(name, true);
     Action("Raport1")->setVisible(true);
     AssignToolbar(Mode::Plan);
 }
@@ -564,16 +627,16 @@ void MainWindow::SwitchTo3D() {
     ShowMode(mode_);
     elementsColumn_->hide();
     ShowElementInfo(nullptr);
-    Action("ReflectionUp1")->setEnabled(true);
-    Action("ReflectionDown1")->setEnabled(true);
+    EnableCommand("ReflectionUp1", true);
+    EnableCommand("ReflectionDown1", true);
     // The 3D mode starts without a selection; the plan's element is selected again back there.
     planElement_ = SelectedElementNumber();
     controller_->Select({});
     AssignToolbar(Mode::View3D);
     Action("Raport1")->setVisible(false);
     for (const char* name : {"DeleteElement", "LoadProject1", "SaveProject1", "Save2DBitmap"})
-        Action(name)->setEnabled(false);
-    Action("SelectedTile3DLayerDelete1")->setEnabled(true);
+        EnableCommand(name, false);
+    EnableCommand("SelectedTile3DLayerDelete1", true);
     for (const char* name : {"ZoomGLIn", "ZoomGLOut", "SaveGLBitmap", "Photo3D"})
         Action(name)->setVisible(true);
     for (const char* name : {"KafleProperties1", "SelectedUp", "SelectedDown"})
@@ -707,8 +770,8 @@ void MainWindow::UnsavedChanged(bool) {
 }
 
 void MainWindow::UndoChanged(bool canUndo, bool canRedo) {
-    Action("Undo")->setEnabled(canUndo && !transferring_);
-    Action("Redo")->setEnabled(canRedo && !transferring_);
+    EnableCommand("Undo", canUndo);
+    EnableCommand("Redo", canRedo);
 }
 
 void MainWindow::UpdateTitle() {
@@ -728,13 +791,12 @@ void MainWindow::UpdateCommands() {
     const bool plan = mode_ == Mode::Plan;
     // Only opening a project waits for the plan; a new room and the ignore flag work in both modes.
     for (const char* name : {"NewRoom", "LoadProject1", "IgnoreProjectDBVersion1"})
-        Action(name)->setEnabled(!transferring_ && (plan || std::string_view(name) != "LoadProject1"));
-    Action("SaveProject1")->setEnabled(plan && !transferring_);
-    // An import changes the catalogue (which a transfer may be replacing) and opens a group of
-    // the plan's elements.
-    Action("ImportModel1")->setEnabled(plan && !transferring_);
+        EnableCommand(name, plan || std::string_view(name) != "LoadProject1");
+    EnableCommand("SaveProject1", plan);
+    // An import opens a group of the plan's elements.
+    EnableCommand("ImportModel1", plan);
     // One export at a time; its pictures are taken from the view before the worker writes.
-    Action("ExportGltf")->setEnabled(!exporting_ && !transferring_);
+    EnableCommand("ExportGltf", !exporting_);
     UpdateCollisionImage();
 }
 
@@ -881,41 +943,33 @@ void MainWindow::SetDownloadProgress(long long position, long long maximum) {
     downloadProgress_->show();
 }
 
-// A transfer runs inside the command that started it while events go on being handled: until it
-// ends, nothing may change or replace the design, its catalogue or the window around them.
+// The transfer's own progress comes through SetDownloadProgress; the bar hides when it ends.
 void MainWindow::SetTransferring(bool transferring) {
-    static constexpr std::array kChangingCommands = {"NewRoom",
-                                                     "DeleteElement",
-                                                     "SelectedUp",
-                                                     "SelectedDown",
-                                                     "KafleProperties1",
-                                                     "SaveProject1",
-                                                     "LoadProject1",
-                                                     "Undo",
-                                                     "Redo",
-                                                     "SelectedTile3DLayerDelete1",
-                                                     "IgnoreProjectDBVersion1",
-                                                     "ReflectionUp1",
-                                                     "ReflectionDown1",
-                                                     "Quit"};
-    if (transferring == transferring_) return;
     transferring_ = transferring;
-    if (transferring) {
-        heldBack_.clear();
-        for (const char* name : kChangingCommands)
-            if (QAction* action = Action(name); action->isEnabled()) {
-                heldBack_.push_back(action);
-                action->setEnabled(false);
-            }
-    } else {
-        for (QAction* action : heldBack_)
-            action->setEnabled(true);
-        heldBack_.clear();
-        UpdateCommands();
-    }
-    for (QWidget* part : std::initializer_list<QWidget*>{leftColumn_, drawingArea_, catalogueArea_, toolbar_,
-                                                         planImage_, view3DImage_})
-        part->setEnabled(!transferring);
+    if (!transferring) SetDownloadProgress(0, 0);
+    ShowWork();
+}
+
+void MainWindow::EnableCommand(const char* name, bool enabled) {
+    QAction* action = Action(name);
+    action->setProperty(kWantedProperty, enabled);
+    action->setEnabled(enabled && !Overlaps(ChangesOf(action), work_->InUse()));
+}
+
+void MainWindow::HoldBackCommands() {
+    const Resource inUse = work_->InUse();
+    for (QAction* action : actions())
+        action->setEnabled(Wanted(action) && !Overlaps(ChangesOf(action), inUse));
+}
+
+// The foot strip: the running work with a cancel control, or the retry after a silent server.
+void MainWindow::ShowWork() {
+    const bool busy = work_->Busy();
+    const QStringList titles = work_->Titles();
+    downloadProgress_->setToolTip(titles.join("\n"));
+    cancelWork_->setVisible(busy);
+    TNetModule* module = NetModule();
+    retry_->setVisible(!busy && !transferring_ && module && module->ServerUnreachable() && retryCatalogues);
 }
 
 // ---- files and questions ----
@@ -960,12 +1014,10 @@ bool MainWindow::ConfirmClose() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (transferring_) {
-        event->ignore();
-        return;
-    }
     if (closeConfirmed_ || ConfirmClose()) {
         closeConfirmed_ = true;
+        // Running transfers end at once; what they would have brought is not waited for.
+        work_->Shutdown();
         event->accept();
     } else {
         event->ignore();
@@ -986,8 +1038,10 @@ void MainWindow::OpenPartnerPage() {
 
 // ---- rooms and projects ----
 
-bool MainWindow::UseElementsCatalogue(TParametryBaz* entry) {
-    const bool used = controller_->UseElementsCatalogue(entry).Succeeded();
+bool MainWindow::UseElementsCatalogue(TParametryBaz* entry, std::optional<bool> fetched) {
+    const bool used = (fetched ? controller_->UseElementsCatalogue(entry, *fetched)
+                               : controller_->UseElementsCatalogue(entry))
+                          .Succeeded();
     catalogue_->Clear();
     ShowElementInfo(nullptr);
     const TElemBase* catalogue = design_->ElementsCatalogue();

@@ -12,10 +12,12 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/BackgroundWork.h"
 #include "scene/Design.h"
 
 class QAbstractButton;
@@ -79,8 +81,9 @@ public:
 
     // ---- What the window does ----
 
-    // The elements catalogue of the entry for the design.
-    bool UseElementsCatalogue(TParametryBaz* entry);
+    // The elements catalogue of the entry for the design (fetched: its database was fetched
+    // already by background work; nullopt: fetched now).
+    bool UseElementsCatalogue(TParametryBaz* entry, std::optional<bool> fetched = {});
     // The tile catalogue has loaded: its collections in the tiles tree.
     void TilesLoaded();
     // A new room of the editor's shape and entries (centimetres), shown on the plan and in 3D.
@@ -114,8 +117,17 @@ public:
     void SetMeterText(const QString& text);
     // Download progress; a maximum of 0 hides the bar.
     void SetDownloadProgress(long long position, long long maximum);
-    // While a catalogue transfer runs, the commands that change or replace the design wait.
+    // A transfer runs (its progress shows in the foot strip).
     void SetTransferring(bool transferring);
+    // The work that runs beside the window: transfers and catalogue loads.
+    BackgroundWork& Work() { return *work_; }
+    QAbstractButton* CancelWorkButton() const { return cancelWork_; }
+    QAbstractButton* RetryButton() const { return retry_; }
+    // A command's own state; it is enabled when that allows and no running work uses anything
+    // it changes.
+    void EnableCommand(const char* name, bool enabled);
+    // Asks the catalogue servers again (the foot strip's retry).
+    std::function<void()> retryCatalogues;
 
     // ---- What the window asks outside itself (tests answer instead of the user) ----
 
@@ -158,12 +170,15 @@ private:
     QWidget* CreateToolbar();
     QWidget* CreateFoot();
     void CreateMenus();
-    QAction* AddAction(const char* name, const QString& text, const QString& hint,
+    QAction* AddAction(const char* name, Resource changes, const QString& text, const QString& hint,
                        const QKeySequence& shortcut, void (MainWindow::*handler)());
     void AssignToolbar(Mode mode);
     void ShowPlanCommands();
     void ListenToViewSelection();
     void ShowMode(Mode mode);
+    // Holds back the commands that change what running work uses; releases the others.
+    void HoldBackCommands();
+    void ShowWork();
 
     // Commands.
     void NewRoomCommand();
@@ -252,15 +267,17 @@ private:
     ElementsTree* elementsTree_ = nullptr;
     QWidget* toolbar_ = nullptr;
     std::array<QToolButton*, kToolbarButtons> toolbarButtons_{};
-    // Commands a running transfer holds back, enabled again when it ends.
-    std::vector<QAction*> heldBack_;
     QLabel* onlineStatus_ = nullptr;
+    QAbstractButton* cancelWork_ = nullptr;
+    QAbstractButton* retry_ = nullptr;
     QLabel* downloadMeter_ = nullptr;
     QProgressBar* downloadProgress_ = nullptr;
     bool keysInstalled_ = false;
     bool exporting_ = false;
     // Writes an export model; last, so that it is joined before the widgets go.
     std::jthread exportWorker_;
+    // Shut down first thing in the destructor: no finish runs against a half-destroyed window.
+    std::unique_ptr<BackgroundWork> work_;
 };
 
 }  // namespace ardelio

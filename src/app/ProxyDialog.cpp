@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "app/UiSupport.h"
+#include "app/UiThread.h"
 
 namespace ardelio {
 
@@ -78,8 +79,11 @@ void InstallProxyDialog(QWidget* parent) {
     QPointer<TProxyServerForm1> dialog = new TProxyServerForm1(parent);
     SetProxyDialog(
         [dialog](const ProxySettings& current, bool keyExists) -> std::optional<ProxyDialogAnswer> {
-            if (!dialog) return std::nullopt;
-            return dialog->Ask(current, keyExists);
+            // A worker's transfer asks through the window's thread.
+            const std::function<std::optional<ProxyDialogAnswer>()> ask = [&] {
+                return dialog ? dialog->Ask(current, keyExists) : std::nullopt;
+            };
+            return AskOnUi(ask, std::optional<ProxyDialogAnswer>());
         });
 }
 

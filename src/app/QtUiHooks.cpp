@@ -5,16 +5,27 @@
 
 #include "app/StatusWindow.h"
 #include "app/UiSupport.h"
+#include "app/UiThread.h"
 
 namespace ardelio {
 
 QtUiHooks::~QtUiHooks() {
+    *self_ = nullptr;
     while (busyDepth_ > 0)
         SetBusyCursor(false);
 }
 
+// A worker's questions are asked on the window's thread; its reports are posted there. A busy
+// cursor is for the window's thread only: a worker does not keep the user waiting.
 MessageResult QtUiHooks::ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon,
                                      MessageButtons buttons) {
+    if (!OnUiThread()) {
+        const std::function<MessageResult()> ask = [text = std::string(text), caption = std::string(caption),
+                                                    icon, buttons] {
+            return Ui().ShowMessage(text, caption, icon, buttons);
+        };
+        return AskOnUi(ask, buttons == MessageButtons::Ok ? MessageResult::Ok : MessageResult::No);
+    }
     // Not over the status window, which goes out of the way below.
     QWidget* owner = QApplication::activeWindow();
     if (owner == status_.data()) owner = nullptr;
@@ -55,11 +66,13 @@ MessageResult QtUiHooks::ShowMessage(std::string_view text, std::string_view cap
 }
 
 void QtUiHooks::ProcessPendingEvents() {
+    if (!OnUiThread()) return;
     // Paint and timers, but no clicks or keys that could start another operation meanwhile.
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void QtUiHooks::SetBusyCursor(bool busy) {
+    if (!OnUiThread()) return;
     if (busy) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         ++busyDepth_;
@@ -69,18 +82,36 @@ void QtUiHooks::SetBusyCursor(bool busy) {
     }
 }
 
-void QtUiHooks::Begin(long long minimum, long long maximum, std::string_view) {
+void QtUiHooks::Begin(long long minimum, long long maximum, std::string_view text) {
+    if (!OnUiThread()) {
+        PostToUi([self = self_, minimum, maximum, text = std::string(text)] {
+            if (*self) (*self)->Begin(minimum, maximum, text);
+        });
+        return;
+    }
     maximum_ = maximum;
     if (onProgress) onProgress(minimum, maximum);
     if (status_) status_->ShowTransfer(minimum, maximum);
 }
 
-void QtUiHooks::Step(long long position, std::string_view) {
+void QtUiHooks::Step(long long position, std::string_view text) {
+    if (!OnUiThread()) {
+        PostToUi([self = self_, position, text = std::string(text)] {
+            if (*self) (*self)->Step(position, text);
+        });
+        return;
+    }
     if (onProgress) onProgress(position, maximum_);
     if (status_) status_->ShowTransfer(position, maximum_);
 }
 
-void QtUiHooks::End(std::string_view) {
+void QtUiHooks::End(std::string_view text) {
+    if (!OnUiThread()) {
+        PostToUi([self = self_, text = std::string(text)] {
+            if (*self) (*self)->End(text);
+        });
+        return;
+    }
     // A maximum of 0 hides the bar again.
     maximum_ = 0;
     if (onProgress) onProgress(0, 0);
@@ -88,10 +119,22 @@ void QtUiHooks::End(std::string_view) {
 }
 
 void QtUiHooks::SetMeterText(std::string_view text) {
+    if (!OnUiThread()) {
+        PostToUi([self = self_, text = std::string(text)] {
+            if (*self) (*self)->SetMeterText(text);
+        });
+        return;
+    }
     if (onMeterText) onMeterText(std::string(text));
 }
 
 void QtUiHooks::SetStatusText(std::string_view text) {
+    if (!OnUiThread()) {
+        PostToUi([self = self_, text = std::string(text)] {
+            if (*self) (*self)->SetStatusText(text);
+        });
+        return;
+    }
     if (onStatusText) onStatusText(std::string(text));
 }
 

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/Progress.h"
@@ -37,6 +38,8 @@ public:
     std::function<void(long long position, long long maximum)> onProgress;
 
 private:
+    // What a worker posts finds these hooks through it, or finds them gone.
+    std::shared_ptr<QtUiHooks*> self_ = std::make_shared<QtUiHooks*>(this);
     QPointer<TFormStatus> status_;
     int busyDepth_ = 0;
     long long maximum_ = 0;

@@ -123,6 +123,27 @@ std::uint8_t PlacementKindOf(std::string_view order) {
     }
 }
 
+// The entry's data folder (ending with "/"), created with its cache folders. A database name that
+// would lead outside the data root is no name, nor may it be the folder of the user's own models,
+// which no update may touch: the entry gets an invented one, made from seed.
+std::string PrepareDataFolder(TParametryBaz& entry, std::uint32_t seed) {
+    std::string& name = entry.databaseName;
+    if (name.empty() || !SafeJoin(DataRoot(), name) || EqualsIgnoringCase(name, kUserCatalogueFolder))
+        name = "DESIGN_DATA_" + std::to_string(seed);
+    std::string folder;
+    if (!entry.localDataFolder.empty()) {
+        folder = entry.localDataFolder;
+    } else {
+        // The data root stands for both the program's folder and the program files folder.
+        folder = SafeJoin(DataRoot(), name).value_or(DataRoot() + "/" + name);
+    }
+    if (folder.back() != '/') folder += '/';
+    std::error_code error;
+    fs::create_directories(folder, error);
+    MakeCacheFolders(folder);
+    return folder;
+}
+
 }  // namespace
 
 std::string DerivedTextureGroup(std::string_view name) {
@@ -141,6 +162,31 @@ TElemBase::TElemBase(TParametryBaz* parameters) : identity_(Guid::Create()), par
     Reload();
 }
 
+TElemBase::TElemBase(TParametryBaz* parameters, bool fetched)
+    : identity_(Guid::Create()), parameters_(parameters) {
+    InstallTextureDownload();
+    if (!parameters_) return;
+    SetUpDataFolder();
+    Reload(fetched);
+}
+
+ElementsDatabaseFetch TElemBase::PrepareFetch(TParametryBaz& entry) {
+    ElementsDatabaseFetch fetch;
+    const std::string folder = PrepareDataFolder(entry, Guid::Create().data2);
+    const auto tempPath = SafeJoin(folder, ChangeFileExt(entry.fileName, ".temp"));
+    if (entry.localOnly || !tempPath || !SafeJoin(folder, entry.fileName)) return fetch;
+    fetch.source = ActiveDatabaseSource{entry.server, entry.path, entry.port, entry.localOnly};
+    fetch.fileName = entry.fileName;
+    fetch.tempPath = *tempPath;
+    return fetch;
+}
+
+bool TElemBase::Fetch(const ElementsDatabaseFetch& fetch) {
+    TNetModule* module = NetModule();
+    return fetch.source && module && module->Download(*fetch.source, fetch.fileName, fetch.tempPath) &&
+           FileExists(fetch.tempPath);
+}
+
 TElemBase::~TElemBase() {
     ClearCatalogue();
 }
@@ -155,21 +201,7 @@ void TElemBase::ClearCatalogue() {
 }
 
 void TElemBase::SetUpDataFolder() {
-    std::string& name = parameters_->databaseName;
-    // A database name that would lead outside the data root is no name.
-    // Nor may it be the folder of the user's own models, which no update may touch.
-    if (name.empty() || !SafeJoin(DataRoot(), name) || EqualsIgnoringCase(name, kUserCatalogueFolder))
-        name = "DESIGN_DATA_" + std::to_string(identity_.data2);
-    if (!parameters_->localDataFolder.empty()) {
-        dataFolder_ = parameters_->localDataFolder;
-    } else {
-        // The data root stands for both the program's folder and the program files folder.
-        dataFolder_ = SafeJoin(DataRoot(), name).value_or(DataRoot() + "/" + name);
-    }
-    if (dataFolder_.back() != '/') dataFolder_ += '/';
-    std::error_code error;
-    fs::create_directories(dataFolder_, error);
-    MakeCacheFolders(dataFolder_);
+    dataFolder_ = PrepareDataFolder(*parameters_, identity_.data2);
 }
 
 DatabaseUpdate TElemBase::InstallDownloadedDatabase(const std::string& databasePath,
@@ -207,6 +239,10 @@ DatabaseUpdate TElemBase::InstallDownloadedDatabase(const std::string& databaseP
 }
 
 int TElemBase::Reload() {
+    return Reload(std::nullopt);
+}
+
+int TElemBase::Reload(std::optional<bool> fetched) {
     loadError_.clear();
     lastUpdate_ = DatabaseUpdate::NotAsked;
     wipedFiles_ = 0;
@@ -218,12 +254,12 @@ int TElemBase::Reload() {
         const bool present = FileExists(*databasePath);
         // A local-only entry never asks the server, not even for a file it lacks.
         if (!parameters_->localOnly) {
-            if (TNetModule* module = NetModule()) {
-                const bool downloaded = module->Download(parameters_->fileName, *tempPath);
-                lastUpdate_ = downloaded && FileExists(*tempPath)
+            TNetModule* module = NetModule();
+            if (!fetched && module) fetched = module->Download(parameters_->fileName, *tempPath);
+            if (fetched)
+                lastUpdate_ = *fetched && FileExists(*tempPath)
                                   ? InstallDownloadedDatabase(*databasePath, *tempPath)
                                   : DatabaseUpdate::NotArrived;
-            }
         } else if (!present) {
             // nothing to load: falls through to the error below
         }
@@ -608,9 +644,13 @@ TParametryBaz* AddDefaultDatabaseEntry(TListaBaz& list) {
     entry->fileName = "orv.db";
     entry->localOnly = false;
     std::string host = ElementsServerHost();
-    if (const std::size_t colon = host.rfind(':'); colon != std::string::npos) {
+    // "https://" has a colon of its own; such a server without a port is reached on TLS's.
+    const std::size_t schemeLength = host.size() - SplitServerScheme(host).hostPort.size();
+    if (const std::size_t colon = host.rfind(':'); colon != std::string::npos && colon >= schemeLength) {
         entry->port = host.substr(colon + 1);
         host.resize(colon);
+    } else if (schemeLength > 0) {
+        entry->port = "443";
     }
     entry->server = host;
     return entry;
@@ -620,8 +660,8 @@ void RegisterActiveEntryProvider(TNetModule& module, TListaBaz& list) {
     module.SetActiveEntryProvider([&list]() -> std::optional<ActiveDatabaseSource> {
         const TParametryBaz* entry = list.ActiveEntry();
         if (!entry) return std::nullopt;
-        return ActiveDatabaseSource{entry->server, entry->path, entry->port.empty() ? "80" : entry->port,
-                                    entry->localOnly};
+        // An entry without a port gets the scheme's own.
+        return ActiveDatabaseSource{entry->server, entry->path, entry->port, entry->localOnly};
     });
 }
 

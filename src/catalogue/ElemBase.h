@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "catalogue/DatabaseList.h"
 #include "catalogue/Element.h"
 #include "catalogue/Guid.h"
+#include "net/NetModule.h"
 
 namespace ardelio {
 
@@ -46,10 +48,26 @@ enum class DatabaseUpdate {
     NotInstalled,  // arrived different, but could not take the installed file's place
 };
 
+// A download of an entry's database, prepared on the user interface's thread so that a worker
+// can run it without touching the entry.
+struct ElementsDatabaseFetch {
+    std::optional<ActiveDatabaseSource> source;  // none: the entry never asks the server
+    std::string fileName;                        // on the server
+    std::string tempPath;                        // where it arrives
+};
+
 class TElemBase {
 public:
     // Sets up the data folder and loads the catalogue; a null entry gives an empty catalogue.
     explicit TElemBase(TParametryBaz* parameters);
+    // The same with the database already fetched by Fetch (fetched: it arrived): the server is
+    // not asked again.
+    TElemBase(TParametryBaz* parameters, bool fetched);
+
+    // Sets up the entry's data folder and says what Fetch should download.
+    static ElementsDatabaseFetch PrepareFetch(TParametryBaz& entry);
+    // Runs the download on any thread; true when the database arrived at fetch.tempPath.
+    static bool Fetch(const ElementsDatabaseFetch& fetch);
     ~TElemBase();
     TElemBase(const TElemBase&) = delete;
     TElemBase& operator=(const TElemBase&) = delete;
@@ -57,6 +75,8 @@ public:
     // Brings the database up to date and reads it again, the user's imported elements after
     // its own; the number of elements.
     int Reload();
+    // The same with the download's outcome known (nullopt: ask the server now).
+    int Reload(std::optional<bool> fetched);
     // Brings the user's imported elements in line with their database below the data root: new
     // ones come after the others, changed ones are updated in place, and removed ones leave the
     // lists but live on for designs that still hold them. Their groups (top-level "Moje modele")

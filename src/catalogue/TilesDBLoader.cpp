@@ -36,6 +36,7 @@ TTilesDBLoader::~TTilesDBLoader() {
     // Laid tiles point into the catalogue: their registry goes first.
     layerManager_.reset();
     manager_.reset();
+    retired_.clear();
 }
 
 void TTilesDBLoader::SetProgress(Progress* progress) {
@@ -55,6 +56,19 @@ std::string TTilesDBLoader::TilesServerEndpoint() {
 
 bool TTilesDBLoader::LoadTiles() {
     manager_.reset();
+    auto manager = PrepareManager();
+    lastFetch_ = TilesDatabaseFetch::NotAsked;
+    // Whatever the load makes of the database, the fetch before it is told.
+    struct KeepFetch {
+        TTilesDBLoader& loader;
+        const TTilesManagerCustom3& manager;
+        ~KeepFetch() { loader.lastFetch_ = manager.lastFetch; }
+    } keep{*this, *manager};
+    const bool loaded = LoadManager(*manager);
+    return Install(std::move(manager), loaded);
+}
+
+std::unique_ptr<TTilesManagerCustom3> TTilesDBLoader::PrepareManager() const {
     auto manager = std::make_unique<TTilesManagerCustom3>();
     TTilesManagerCustom3OnlineBaseParameters& online = manager->onlineParameters;
     online.baseName = "Orvanta";
@@ -66,15 +80,19 @@ bool TTilesDBLoader::LoadTiles() {
     // Without a tile server the local catalogue is all there is.
     online.offline = online.server.empty();
     manager->SetProgress(progress_);
-    lastFetch_ = TilesDatabaseFetch::NotAsked;
-    // Whatever the load makes of the database, the fetch before it is told.
-    struct KeepFetch {
-        TTilesDBLoader& loader;
-        const TTilesManagerCustom3& manager;
-        ~KeepFetch() { loader.lastFetch_ = manager.lastFetch; }
-    } keep{*this, *manager};
-    if (!manager->Load()) return false;
+    return manager;
+}
+
+bool TTilesDBLoader::LoadManager(TTilesManagerCustom3& manager) {
+    return manager.Load();
+}
+
+bool TTilesDBLoader::Install(std::unique_ptr<TTilesManagerCustom3> manager, bool loaded) {
+    if (manager) lastFetch_ = manager->lastFetch;
+    if (!manager || !loaded) return false;
+    if (manager_) retired_.push_back(std::move(manager_));
     manager_ = std::move(manager);
+    manager_->SetProgress(progress_);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalogue/TilesManager.h"
 
@@ -61,6 +62,14 @@ public:
     // whole number throws EConvertError (ETilesLoadError for other broken trees); the loader is
     // then without a manager too.
     bool LoadTiles();
+    // LoadTiles in three steps, so that the slow middle one can run on a worker: a manager set up
+    // from the settings (on the user interface's thread), its load (on any thread: it touches
+    // nothing shared but the network module; may throw as LoadTiles), and its installation
+    // (where the tiles are used). The manager installed before stays alive, unused, for the
+    // designs that still point at its tiles.
+    std::unique_ptr<TTilesManagerCustom3> PrepareManager() const;
+    static bool LoadManager(TTilesManagerCustom3& manager);
+    bool Install(std::unique_ptr<TTilesManagerCustom3> manager, bool loaded);
     // What the last LoadTiles did about the server's copy of the database.
     TilesDatabaseFetch LastFetch() const { return lastFetch_; }
 
@@ -94,6 +103,7 @@ public:
 
 private:
     std::unique_ptr<TTilesManagerCustom3> manager_;
+    std::vector<std::unique_ptr<TTilesManagerCustom3>> retired_;
     TTileTreeView* treeView_ = nullptr;
     std::unique_ptr<TTileLayerManagerBase> layerManager_;
     Progress* progress_ = nullptr;

@@ -93,6 +93,7 @@ struct HttpClient::Transfer {
 
     static int OnProgress(void* self, curl_off_t, curl_off_t now, curl_off_t, curl_off_t) {
         auto* t = static_cast<Transfer*>(self);
+        if (t->client->cancelled && t->client->cancelled()) return 1;
         const auto time = std::chrono::steady_clock::now();
         if (now != t->lastBytes) {
             t->lastBytes = now;
@@ -127,11 +128,49 @@ HttpClient::HttpClient() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     curl_ = curl_easy_init();
+    multi_ = curl_multi_init();
 }
 
 HttpClient::~HttpClient() {
+    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
     if (curl_) curl_easy_cleanup(Handle(curl_));
 }
+
+void HttpClient::Wake() {
+    const std::lock_guard lock(multiMutex_);
+    if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+}
+
+namespace {
+
+// The transfer is driven here rather than by curl_easy_perform so that a cancel wakes it at once,
+// not after libcurl's next look at its progress callback.
+CURLcode Perform(CURLM* multi, CURL* curl, const std::function<bool()>& cancelled) {
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK) return CURLE_FAILED_INIT;
+    CURLcode code = CURLE_OK;
+    for (int running = 1; running;) {
+        if (cancelled && cancelled()) {
+            code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running && curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    int left = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi, &left))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == curl) code = message->data.result;
+    if (code != CURLE_OK && cancelled && cancelled()) code = CURLE_ABORTED_BY_CALLBACK;
+    curl_multi_remove_handle(multi, curl);
+    return code;
+}
+
+}  // namespace
 
 void HttpClient::SetProxy(const std::string& host, int port) {
     const bool valid = !host.empty() && port > 0 && port <= 65535;
@@ -147,7 +186,7 @@ void HttpClient::SetTimeouts(long connectSeconds, long stallSeconds) {
 HttpResult HttpClient::Get(const std::string& url, const std::string& headerPath,
                            const std::string& bodyPath) {
     HttpResult result;
-    if (!curl_) {
+    if (!curl_ || !multi_) {
         result.error = "HTTP client not available";
         return result;
     }
@@ -191,7 +230,7 @@ HttpResult HttpClient::Get(const std::string& url, const std::string& headerPath
     char message[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
 
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = Perform(static_cast<CURLM*>(multi_), curl, cancelled);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     result.status = transfer.status;
     const bool headerClosed = transfer.header.Close();
@@ -213,7 +252,14 @@ HttpResult HttpClient::Get(const std::string& url, const std::string& headerPath
             result.error = "Null Remote Address";
             break;
         case CURLE_OPERATION_TIMEDOUT:
+            result.timedOut = true;
             if (connectTime == 0) result.error = "Connection Failed";
+            break;
+        case CURLE_ABORTED_BY_CALLBACK:
+            if (cancelled && cancelled()) {
+                result.cancelled = true;
+                result.error = "cancelled";
+            }
             break;
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CONNECT_ERROR:
@@ -226,13 +272,14 @@ HttpResult HttpClient::Get(const std::string& url, const std::string& headerPath
         default:
             break;
     }
-    result.connectionError = !result.error.empty() && !result.certificateRefused;
+    result.connectionError = !result.error.empty() && !result.certificateRefused && !result.cancelled;
     if (code != CURLE_OK && result.error.empty()) {
         if (transfer.callbackFailed)
             result.error = "stopped by an error in a progress handler";
-        else if (transfer.stalled)
+        else if (transfer.stalled) {
+            result.timedOut = true;
             result.error = "no data for " + std::to_string(stallSeconds_) + " s";
-        else if (transfer.writeFailed)
+        } else if (transfer.writeFailed)
             result.error = "cannot write the local file";
         else if (transfer.bodyRefused || (code == CURLE_OK && !IsSuccessStatus(transfer.status)))
             result.error = "HTTP status " + std::to_string(transfer.status);

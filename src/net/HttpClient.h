@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace ardelio {
@@ -16,6 +17,8 @@ struct HttpResult {
     std::string error;
     bool connectionError = false;     // one of the three texts above
     bool certificateRefused = false;  // an https server whose certificate is not trusted
+    bool cancelled = false;           // Cancel ended it
+    bool timedOut = false;            // no answer or no byte within the timeouts
 };
 
 class HttpClient {
@@ -44,10 +47,16 @@ public:
     // host). The header lines are written to headerPath, a 2xx body to bodyPath (both
     // created or truncated). Success needs a 2xx status and the whole announced body.
     HttpResult Get(const std::string& url, const std::string& headerPath, const std::string& bodyPath);
+    // Asked while the transfer runs: true ends it as cancelled.
+    std::function<bool()> cancelled;
+    // From any thread: a running Get asks cancelled at once rather than within a second.
+    void Wake();
 
 private:
     struct Transfer;
     void* curl_ = nullptr;
+    void* multi_ = nullptr;
+    std::mutex multiMutex_;  // Wake may come while the handle is in use
     std::string proxyHost_;
     std::string caFile_;
     int proxyPort_ = 0;

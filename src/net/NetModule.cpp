@@ -14,6 +14,7 @@
 #include "GlobalClasses/UtilFunctions.h"
 #include "net/HttpClient.h"
 #include "platform/OnlineStatus.h"
+#include "platform/Settings.h"
 #include "platform/UiHooks.h"
 
 namespace ardelio {
@@ -185,7 +186,7 @@ bool IsValidServer(std::string_view named) {
 
 // --- TNetModule ---
 
-TNetModule::TNetModule() : http1_(std::make_unique<HttpClient>()) {
+TNetModule::TNetModule() {
     ReadProxySettings();
     lastOnline_ = IsMachineOnline();
 }
@@ -193,22 +194,31 @@ TNetModule::TNetModule() : http1_(std::make_unique<HttpClient>()) {
 TNetModule::~TNetModule() = default;
 
 void TNetModule::SetTimeouts(long connectSeconds, long stallSeconds) {
+    const std::lock_guard lock(stateMutex_);
     connectSeconds_ = connectSeconds;
     stallSeconds_ = stallSeconds;
-    http1_->SetTimeouts(connectSeconds, stallSeconds);
 }
 
 void TNetModule::SetProxy(std::string server, int port) {
+    const std::lock_guard lock(stateMutex_);
     proxyServer_ = std::move(server);
     proxyPort_ = port;
-    http1_->SetProxy(proxyServer_, proxyPort_);
 }
 
 void TNetModule::ReadProxySettings() {
     const ProxySettings proxy = LoadProxySettings();
     SetProxy(proxy.server, proxy.port);
-    caFile_ = ReadSetting(kNetworkSection, "ca-file", "");
-    http1_->SetCaFile(caFile_);
+    std::string caFile = ReadSetting(kNetworkSection, "ca-file", "");
+    const std::lock_guard lock(stateMutex_);
+    caFile_ = std::move(caFile);
+}
+
+// Each transfer gets a client of its own, set up from the settings as they are when it begins.
+void TNetModule::Configure(HttpClient& client) const {
+    const std::lock_guard lock(stateMutex_);
+    client.SetProxy(proxyServer_, proxyPort_);
+    client.SetTimeouts(connectSeconds_, stallSeconds_);
+    client.SetCaFile(caFile_);
 }
 
 bool TNetModule::EditProxySettings() {
@@ -223,11 +233,20 @@ void TNetModule::AttachStatusControls() {
 void TNetModule::RefreshStatus() {
     if (!statusControls_) return;
     const auto& g = GlobalParameters();
+    std::string host;
+    bool unreachable = false;
+    {
+        const std::lock_guard lock(stateMutex_);
+        host = shownHost_;
+        unreachable = !unreachable_.empty();
+    }
     std::string text = Text(43);
-    if (IsMachineOnline()) {
+    if (IsMachineOnline() && !unreachable) {
         // The catalogue server, when one is named.
-        text += g.host.empty() ? std::string(": Online") : ": Online (" + g.host + ")";
+        text += host.empty() ? std::string(": Online") : ": Online (" + host + ")";
         if (g.dialled) text += " : " + ElapsedText(std::chrono::steady_clock::now() - dialTime_);
+    } else if (unreachable) {
+        text += host.empty() ? std::string(": Offline") : ": Offline (" + host + ")";
     } else {
         text += ": Offline";
     }
@@ -301,8 +320,71 @@ bool TNetModule::ConnectIfOffline(Caller caller) {
     return false;
 }
 
+bool TNetModule::FetchInTurn(Caller caller, HttpClient& client, const std::string& url,
+                             const std::string& localPath, const std::string& server) {
+    // From inside the running transfer's own events: refused, as it would wait for itself.
+    if (turnOwner_.load() == std::this_thread::get_id()) return false;
+    const std::uint64_t generation = cancelGeneration_;
+    std::unique_lock turn(turn_, std::defer_lock);
+    if (OnUiThread()) {
+        if (!turn.try_lock()) return false;
+    } else {
+        turn.lock();
+    }
+    if (stopped_ || generation != cancelGeneration_ || IsUnreachable(server)) return false;
+    struct Turn {
+        TNetModule& module;
+        HttpClient& client;
+        ~Turn() {
+            {
+                const std::lock_guard lock(module.activeMutex_);
+                module.activeClient_ = nullptr;
+            }
+            client.cancelled = nullptr;
+            module.turnOwner_ = std::thread::id();
+        }
+    } held{*this, client};
+    turnOwner_ = std::this_thread::get_id();
+    client.cancelled = [this, generation] { return stopped_ || cancelGeneration_ != generation; };
+    {
+        const std::lock_guard lock(activeMutex_);
+        activeClient_ = &client;
+    }
+    return Fetch(caller, client, url, localPath, server);
+}
+
+bool TNetModule::IsUnreachable(const std::string& server) const {
+    const std::lock_guard lock(stateMutex_);
+    return unreachable_.contains(server);
+}
+
+bool TNetModule::ServerUnreachable() const {
+    const std::lock_guard lock(stateMutex_);
+    return !unreachable_.empty();
+}
+
+void TNetModule::Retry() {
+    {
+        const std::lock_guard lock(stateMutex_);
+        unreachable_.clear();
+    }
+    watchActive_ = true;
+    RefreshStatus();
+}
+
+void TNetModule::CancelTransfers() {
+    ++cancelGeneration_;
+    const std::lock_guard lock(activeMutex_);
+    if (activeClient_) activeClient_->Wake();
+}
+
+void TNetModule::StopTransfers() {
+    stopped_ = true;
+    CancelTransfers();
+}
+
 bool TNetModule::Fetch(Caller caller, HttpClient& client, const std::string& url,
-                       const std::string& localPath) {
+                       const std::string& localPath, const std::string& server) {
     const char* method = caller == Caller::Download ? "Download" : "DownloadFrom";
     // The question box and the progress events let the user interface run meanwhile, and may
     // throw: until the transfer starts, leaving puts the old file back and ends the busy state.
@@ -353,6 +435,13 @@ bool TNetModule::Fetch(Caller caller, HttpClient& client, const std::string& url
     client.onHeader = nullptr;
     transferResult_ = result.success ? 1 : 0;
     if (!result.success) DebugOutput(method, __LINE__, url + ": " + result.error);
+    {
+        const std::lock_guard lock(stateMutex_);
+        if (result.success)
+            unreachable_.erase(server);
+        else if ((result.connectionError || result.timedOut) && !result.cancelled)
+            unreachable_.insert(server);
+    }
 
     if (transferResult_ != 0) {
         Remove(backup);
@@ -376,46 +465,62 @@ bool TNetModule::Fetch(Caller caller, HttpClient& client, const std::string& url
     ShowBusy(false);
 
     guard.success = transferResult_ != 0;
+    if (!result.success && !result.cancelled) RefreshStatus();
     if (caller == Caller::Download && !result.success && result.connectionError && !proxyDialogOffered_) {
         proxyDialogOffered_ = true;
-        EditProxySettings();
+        // A proxy just set deserves another try of the server.
+        if (EditProxySettings()) Retry();
     }
     return transferResult_ != 0;
 }
 
+std::optional<ActiveDatabaseSource> TNetModule::ActiveSource() const {
+    return activeEntry_ ? activeEntry_() : std::nullopt;
+}
+
 bool TNetModule::Download(std::string_view remoteName, const std::string& localPath) {
-    if (transferring_) return false;
+    if (turnOwner_.load() == std::this_thread::get_id()) return false;
+    if (const auto source = ActiveSource()) return Download(*source, remoteName, localPath);
+    const auto& g = GlobalParameters();
+    return Download(ActiveDatabaseSource{g.host, g.path, "", g.localOnly}, remoteName, localPath);
+}
+
+bool TNetModule::Download(const ActiveDatabaseSource& source, std::string_view remoteName,
+                          const std::string& localPath) {
+    if (turnOwner_.load() == std::this_thread::get_id() || stopped_) return false;
     auto& g = GlobalParameters();
-    if (activeEntry_) {
-        if (const auto entry = activeEntry_()) {
-            g.host = entry->server;
-            g.path = entry->path;
-            g.localOnly = entry->localOnly;
-            currentPort_ = !entry->port.empty()                                 ? entry->port
-                           : SplitServerScheme(entry->server).scheme == "https" ? "443"
-                                                                                : "80";
-            RefreshStatus();
-        }
+    {
+        const std::lock_guard lock(stateMutex_);
+        g.host = source.server;
+        g.path = source.path;
+        g.localOnly = source.localOnly;
+        shownHost_ = source.server;
     }
-    if (g.declined || g.localOnly || g.host.empty()) {
+    const std::string port = !source.port.empty()                                 ? source.port
+                             : SplitServerScheme(source.server).scheme == "https" ? "443"
+                                                                                  : "80";
+    RefreshStatus();
+    if (g.declined || source.localOnly || source.server.empty()) {
         watchActive_ = false;
         return false;
     }
-    const ServerScheme server = SplitServerScheme(g.host);
-    if (!IsValidServer(g.host) || server.hostPort.find(':') != std::string::npos || !IsPort(currentPort_)) {
-        DebugOutput("Download", __LINE__, "not a server: " + g.host + ":" + currentPort_);
+    const ServerScheme server = SplitServerScheme(source.server);
+    if (!IsValidServer(source.server) || server.hostPort.find(':') != std::string::npos || !IsPort(port)) {
+        DebugOutput("Download", __LINE__, "not a server: " + source.server + ":" + port);
         return false;
     }
     // The server sees the same bytes as ever: Windows-1250, lower-cased, escaped where needed.
-    const std::string remote = Utf8ToCp1250(g.path) + ServerNameOfDownload(remoteName);
-    const std::string url = std::string(server.scheme) + "://" + std::string(server.hostPort) + ":" +
-                            currentPort_ + PercentEncodeAddress(remote);
-    return Fetch(Caller::Download, *http1_, url, localPath);
+    const std::string remote = Utf8ToCp1250(source.path) + ServerNameOfDownload(remoteName);
+    const std::string url = std::string(server.scheme) + "://" + std::string(server.hostPort) + ":" + port +
+                            PercentEncodeAddress(remote);
+    HttpClient client;
+    Configure(client);
+    return FetchInTurn(Caller::Download, client, url, localPath, source.server + ":" + port);
 }
 
 bool TNetModule::DownloadFrom(std::string_view server, std::string_view remotePath,
                               const std::string& localPath) {
-    if (transferring_) return false;
+    if (turnOwner_.load() == std::this_thread::get_id() || stopped_) return false;
     if (GlobalParameters().declined) {
         watchActive_ = false;
         return false;
@@ -431,10 +536,9 @@ bool TNetModule::DownloadFrom(std::string_view server, std::string_view remotePa
     const std::string address =
         PercentEncodeAddress(LowerCaseCp1250(std::string(named.hostPort)) + ServerPathOfDownloadFrom(path));
     HttpClient client;
-    client.SetProxy(proxyServer_, proxyPort_);
-    client.SetTimeouts(connectSeconds_, stallSeconds_);
-    client.SetCaFile(caFile_);
-    return Fetch(Caller::DownloadFrom, client, std::string(named.scheme) + "://" + address, localPath);
+    Configure(client);
+    return FetchInTurn(Caller::DownloadFrom, client, std::string(named.scheme) + "://" + address, localPath,
+                       std::string(server));
 }
 
 std::string TNetModule::ConvertPolishLetters(std::string_view text, std::string_view mode) {

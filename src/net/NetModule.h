@@ -4,12 +4,17 @@
 // when the transfer fails), keeps the online state, asks the user once before connecting, uses
 // the proxy from the settings and reports progress through the user-interface hooks.
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "GlobalClasses/ByteStream.h"
 #include "platform/Progress.h"
@@ -39,16 +44,18 @@ struct ProxyDialogAnswer {
 using ProxyDialog =
     std::function<std::optional<ProxyDialogAnswer>(const ProxySettings& current, bool keyExists)>;
 
-// Who follows the transfers (the window: its progress display, and the commands it disables
-// while one runs). started comes before anything is asked or requested, ended always follows
-// it, also when the transfer never began; progress has total -1 while unknown. The callbacks
-// run inside Download and DownloadFrom: they must not start another transfer (it is refused).
+// Who follows the transfers (the window's progress display). started comes before anything is
+// asked or requested, ended always follows it, also when the transfer never began; progress has
+// total -1 while unknown. The callbacks run inside Download and DownloadFrom, on the thread that
+// called them: they must not start another transfer (it is refused).
 struct TransferEvents {
     std::function<void(const std::string& localPath)> started;
     std::function<void(long long received, long long total)> progress;
     std::function<void(bool success)> ended;
 };
 
+// Transfers may be asked for from any thread; they run one at a time. A worker thread waits for
+// its turn; the user interface's thread is refused when another transfer runs (it never waits).
 class TNetModule {
 public:
     // Reads the proxy from the settings, starts watching the online state and sets "ask before
@@ -62,6 +69,11 @@ public:
     // database entry into localPath; a host named "https://host" is reached over TLS (port 443
     // unless the entry names one).
     bool Download(std::string_view remoteName, const std::string& localPath);
+    // The same from the given database's server (for a worker, which must not ask the catalogue).
+    bool Download(const ActiveDatabaseSource& source, std::string_view remoteName,
+                  const std::string& localPath);
+    // Where the active database entry lives now (asked on the user interface's thread).
+    std::optional<ActiveDatabaseSource> ActiveSource() const;
     // Fetches "http://" + server + remotePath (lower-cased, ISO 8859-2, percent-encoded) into
     // localPath; server is a host name, optionally with ":port", and "https://" before it for TLS
     // with the server's certificate checked (the system's store and [network] ca-file).
@@ -102,20 +114,32 @@ public:
     bool ProxyDialogOffered() const { return proxyDialogOffered_; }
     bool AskBeforeConnecting() const { return askBeforeConnecting_; }
     bool OnlineWatchActive() const { return watchActive_; }
-    // A download is under way (from the first step to the last): another one is refused.
+    // A download is under way (from the first step to the last).
     bool Transferring() const { return transferring_; }
+    // From any thread: the running transfer and those waiting for their turn end at once as
+    // failed, their old files kept. Transfers asked for later run as ever.
+    void CancelTransfers();
+    // Shut-down: cancels, and refuses every later transfer.
+    void StopTransfers();
+    // A server that did not answer within the timeouts is not asked again until Retry: the
+    // catalogue on disk serves meanwhile, and nothing waits for the silent server twice.
+    bool ServerUnreachable() const;
+    void Retry();
     void SetTransferEvents(TransferEvents events) { events_ = std::move(events); }
 
 private:
     enum class Caller { Download, DownloadFrom };
-    bool Fetch(Caller caller, HttpClient& client, const std::string& url, const std::string& localPath);
+    bool Fetch(Caller caller, HttpClient& client, const std::string& url, const std::string& localPath,
+               const std::string& server);
+    bool FetchInTurn(Caller caller, HttpClient& client, const std::string& url, const std::string& localPath,
+                     const std::string& server);
+    bool IsUnreachable(const std::string& server) const;
+    void Configure(HttpClient& client) const;
     bool ConnectIfOffline(Caller caller);
     void OnPacket(long long count, long long total);
     void ShowBusy(bool busy);
 
-    std::unique_ptr<HttpClient> http1_;
     ActiveEntryProvider activeEntry_;
-    std::string currentPort_ = "80";
     std::chrono::steady_clock::time_point dialTime_{};
     int transferResult_ = 0;
     long long bytesReceived_ = 0;
@@ -128,9 +152,18 @@ private:
     bool statusControls_ = false;
     bool askBeforeConnecting_ = true;
     bool proxyDialogOffered_ = false;
-    bool watchActive_ = true;
+    std::atomic<bool> watchActive_{true};
     std::optional<bool> lastOnline_;
-    bool transferring_ = false;
+    std::atomic<bool> transferring_{false};
+    std::mutex turn_;  // held by the running transfer
+    std::atomic<std::thread::id> turnOwner_{};
+    std::atomic<std::uint64_t> cancelGeneration_{0};
+    std::atomic<bool> stopped_{false};
+    std::mutex activeMutex_;
+    HttpClient* activeClient_ = nullptr;  // the running transfer's, for a cancel to wake
+    mutable std::mutex stateMutex_;
+    std::set<std::string> unreachable_;  // servers that timed out, as named
+    std::string shownHost_;              // the server the status names
     bool busyShown_ = false;
     Progress* progress_ = nullptr;
     long long shownMaximum_ = -1;

@@ -55,6 +55,10 @@ public:
 // The hooks in force (a ScriptedUiHooks answering Yes until something is installed).
 UiHooks& Ui();
 // Installs hooks for the process; returns the previous ones. Passing null restores the default.
+// The installing thread becomes the user interface's thread.
 std::unique_ptr<UiHooks> InstallUiHooks(std::unique_ptr<UiHooks> hooks);
+// The caller runs on the user interface's thread (the program's first thread until hooks are
+// installed): the thread that must never wait for slow work.
+bool OnUiThread();
 
 }  // namespace ardelio

@@ -381,10 +381,18 @@ void DesignController::ElementMoved(TElementEx& element, bool rebuild3D) {
 // ---- Catalogue ----
 
 OperationResult DesignController::UseElementsCatalogue(TParametryBaz* entry) {
+    return UseCatalogue(entry, std::nullopt);
+}
+
+OperationResult DesignController::UseElementsCatalogue(TParametryBaz* entry, bool fetched) {
+    return UseCatalogue(entry, fetched);
+}
+
+OperationResult DesignController::UseCatalogue(TParametryBaz* entry, std::optional<bool> fetched) {
     TObjectsManager& scene = design_.Scene();
     drag_.reset();
     // Elements an undo step keeps may come back: their catalogue stays until the design is cleared.
-    scene.LoadElementsDatabase(entry, design_.CanUndo() || design_.CanRedo());
+    scene.LoadElementsDatabase(entry, design_.CanUndo() || design_.CanRedo(), fetched);
     design_.Notify(kChangeElements);
     const std::string& error = scene.ElementsDatabase()->LoadError();
     return error.empty() ? OperationResult::Done() : OperationResult::Failed(error);

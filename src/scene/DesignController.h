@@ -102,6 +102,8 @@ public:
     // The elements catalogue of the database entry becomes the design's (placed elements keep
     // the one they came from); failed with the catalogue's load error.
     OperationResult UseElementsCatalogue(TParametryBaz* entry);
+    // The same with the entry's database already fetched (see TElemBase::Fetch).
+    OperationResult UseElementsCatalogue(TParametryBaz* entry, bool fetched);
 
     // ---- Room ----
 
@@ -233,6 +235,7 @@ public:
     void ForgetHistory() { design_.History().Reset(); }
 
 private:
+    OperationResult UseCatalogue(TParametryBaz* entry, std::optional<bool> fetched);
     class ElementChange;
     class SnapshotChange;
     class TilingChange;

@@ -95,13 +95,14 @@ void TObjectsManager::SetWalls(std::unique_ptr<TWalls> room) {
     walls_ = std::move(room);
 }
 
-void TObjectsManager::LoadElementsDatabase(TParametryBaz* entry, bool keepOld) {
+void TObjectsManager::LoadElementsDatabase(TParametryBaz* entry, bool keepOld, std::optional<bool> fetched) {
     // The drag preview and the placed elements point at the old catalogue's elements.
     EndDrag();
     if (elementsDatabase_ && (keepOld || !placedElements_.empty()))
         retiredDatabases_.push_back(std::move(elementsDatabase_));
     elementsDatabase_.reset();
-    elementsDatabase_ = std::make_unique<TElemBase>(entry);
+    elementsDatabase_ =
+        fetched ? std::make_unique<TElemBase>(entry, *fetched) : std::make_unique<TElemBase>(entry);
 }
 
 const std::vector<TGroupItem>* TObjectsManager::GroupNames() const {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -94,7 +95,8 @@ public:
     // placed elements still use the old one it is kept until the next Clear.
     // With keepOld the old catalogue is kept until the next Clear whatever uses it (elements an
     // undo history holds).
-    void LoadElementsDatabase(TParametryBaz* entry, bool keepOld = false);
+    // fetched: the entry's database was fetched already (true: it arrived), see TElemBase::Fetch.
+    void LoadElementsDatabase(TParametryBaz* entry, bool keepOld = false, std::optional<bool> fetched = {});
     TElemBase* ElementsDatabase() const { return elementsDatabase_.get(); }
     // For the catalogue panels: none without a catalogue.
     const std::vector<TGroupItem>* GroupNames() const;

@@ -4,11 +4,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "app/RoomEditor.h"
 #include "catalogue/SampleCatalogue.h"
 #include "platform/Paths.h"
 
@@ -67,6 +70,28 @@ public:
 private:
     std::string path_;
     bool available_ = false;
+};
+
+// Answers the room editor whenever it comes up: counts it and presses OK.
+class RoomEditorAnswerer {
+public:
+    RoomEditorAnswerer() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* editor = qobject_cast<TWallsEditor1*>(w);
+                if (!editor || !editor->isVisible()) continue;
+                ++shown;
+                cancelHidden = editor->CancelButton()->isHidden();
+                editor->OkButton()->click();
+            }
+        });
+        timer_.start(0);
+    }
+    int shown = 0;
+    bool cancelHidden = false;
+
+private:
+    QTimer timer_;
 };
 
 }  // namespace ardelio::test

@@ -20,8 +20,11 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "AppTestSupport.h"
 #include "GlobalClasses/TextTable.h"
@@ -577,29 +580,76 @@ TEST_F(WindowWithElement, ThePlanIsSavedAsAPictureWithoutTheSelection) {
     EXPECT_GT(darkInShown, darkInDrawing + 50);
 }
 
-TEST_F(WindowWithElement, TransfersHoldBackWhatWouldReplaceTheDesign) {
+// Work declares what it uses; a command is held back while running work uses what it changes,
+// and gets its own state back afterwards.
+TEST_F(WindowWithElement, RunningWorkHoldsBackTheCommandsThatChangeWhatItUses) {
     ScriptedAnswers answers;
-    window_->SetTransferring(true);
-    for (const char* name : {"NewRoom", "LoadProject1", "SaveProject1", "Undo", "DeleteElement", "Quit"})
+    std::atomic<bool> release{false};
+    const auto blocked = [&release](const std::atomic<bool>& cancelled) {
+        while (!release && !cancelled)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return BackgroundWork::Finish();
+    };
+    BackgroundWork& work = window_->Work();
+    const std::vector<const char*> catalogueChangers = {"NewRoom", "LoadProject1", "ImportModel1"};
+    const std::vector<const char*> others = {"SaveProject1", "DeleteElement", "Quit", "Raport1"};
+    const int update = work.Start("katalog", Resource::ElementsCatalogue, blocked);
+    ASSERT_TRUE(work.IsRunning(update));
+    for (const char* name : catalogueChangers)
         EXPECT_FALSE(window_->Action(name)->isEnabled()) << name;
-    EXPECT_FALSE(window_->DrawingArea()->isEnabled());
-    EXPECT_FALSE(window_->View3DModeImage()->isEnabled());
-    // Closing waits for the transfer too.
-    EXPECT_FALSE(window_->close());
-    EXPECT_TRUE(answers->shown.empty());
-    window_->SetTransferring(false);
-    for (const char* name : {"NewRoom", "LoadProject1", "SaveProject1", "Undo", "DeleteElement", "Quit"})
+    for (const char* name : others)
         EXPECT_TRUE(window_->Action(name)->isEnabled()) << name;
     EXPECT_TRUE(window_->DrawingArea()->isEnabled());
-    // What 3D mode keeps disabled stays so after a transfer.
+    EXPECT_FALSE(window_->CancelWorkButton()->isHidden());
+
+    // Work on the design holds back what changes the design, together with the catalogue's.
+    std::atomic<bool> releaseDesign{false};
+    const int edit =
+        work.Start("projekt", Resource::Design, [&releaseDesign](const std::atomic<bool>& cancelled) {
+            while (!releaseDesign && !cancelled)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return BackgroundWork::Finish();
+        });
+    EXPECT_FALSE(window_->Action("DeleteElement")->isEnabled());
+    EXPECT_FALSE(window_->Action("Undo")->isEnabled());
+    releaseDesign = true;
+    QTRY_VERIFY(!work.IsRunning(edit));
+    EXPECT_TRUE(window_->Action("DeleteElement")->isEnabled());
+    EXPECT_FALSE(window_->Action("NewRoom")->isEnabled());
+
+    // What the 3D mode disables meanwhile stays disabled when the work ends.
     window_->SwitchTo3D();
-    window_->SetTransferring(true);
-    window_->SetTransferring(false);
+    release = true;
+    QTRY_VERIFY(!work.Busy());
     EXPECT_FALSE(window_->Action("LoadProject1")->isEnabled());
+    EXPECT_TRUE(window_->Action("NewRoom")->isEnabled());
+    EXPECT_TRUE(window_->CancelWorkButton()->isHidden());
+    window_->SwitchToPlan();
+    for (const char* name : catalogueChangers)
+        EXPECT_TRUE(window_->Action(name)->isEnabled()) << name;
+
     window_->SetDownloadProgress(50, 200);
-    EXPECT_TRUE(window_->DownloadProgressBar()->isVisible());
+    EXPECT_FALSE(window_->DownloadProgressBar()->isHidden());
     window_->SetDownloadProgress(0, 0);
-    EXPECT_FALSE(window_->DownloadProgressBar()->isVisible());
+    EXPECT_TRUE(window_->DownloadProgressBar()->isHidden());
+}
+
+// Closing does not wait for work to end by itself: the work is cancelled and the window closes.
+TEST_F(WindowWithElement, ClosingDuringWorkCancelsItAndCloses) {
+    ScriptedAnswers answers;
+    window_->askUnsaved = [] { return int(QMessageBox::Discard); };
+    bool finished = false;
+    const int update = window_->Work().Start(
+        "katalog", Resource::ElementsCatalogue, [&](const std::atomic<bool>& cancelled) {
+            while (!cancelled)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return BackgroundWork::Finish([&finished] { finished = true; });
+        });
+    ASSERT_TRUE(window_->Work().IsRunning(update));
+    EXPECT_TRUE(window_->close());
+    EXPECT_FALSE(window_->Work().Busy());
+    // What the work would have brought is not applied to a closing window.
+    EXPECT_FALSE(finished);
 }
 
 TEST(MainWindowCommands, EveryControlHasAnAccessibleName) {

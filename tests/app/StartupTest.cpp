@@ -161,34 +161,12 @@ TEST(Startup, TheFirstRoomEditorBuildsTheChosenRoom) {
     EXPECT_FALSE(objects.Status().isVisible());
 }
 
-// Answers the room editor whenever it comes up: counts it and presses OK.
-class RoomEditorAnswerer {
-public:
-    RoomEditorAnswerer() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* editor = qobject_cast<TWallsEditor1*>(w);
-                if (!editor || !editor->isVisible()) continue;
-                ++shown;
-                cancelHidden = editor->CancelButton()->isHidden();
-                editor->OkButton()->click();
-            }
-        });
-        timer_.start(0);
-    }
-    int shown = 0;
-    bool cancelHidden = false;
-
-private:
-    QTimer timer_;
-};
-
 TEST(FirstActivation, ShowsTheFirstRoomEditorThenLoadsTheCatalogues) {
     test::ScopedConfigDir config;
     test::ScopedDataRoot data;
     ASSERT_TRUE(data.Available()) << "the sample catalogue was not generated (target sample-data)";
     ApplicationObjects objects;
-    RoomEditorAnswerer answerer;
+    test::RoomEditorAnswerer answerer;
     objects.FirstActivation("");
     EXPECT_EQ(answerer.shown, 1);
     EXPECT_TRUE(answerer.cancelHidden);
@@ -216,7 +194,7 @@ TEST(FirstActivation, AProjectFileSkipsTheRoomEditorUnlessItFailsToLoad) {
     }
     {
         ApplicationObjects objects;
-        RoomEditorAnswerer answerer;
+        test::RoomEditorAnswerer answerer;
         objects.FirstActivation(project);
         EXPECT_EQ(answerer.shown, 0);
         EXPECT_EQ(objects.Window().GetDesign().Scene().Walls()->Count(), 8);
@@ -226,7 +204,7 @@ TEST(FirstActivation, AProjectFileSkipsTheRoomEditorUnlessItFailsToLoad) {
         // The load's message first, then the room editor.
         auto* hooks = new ScriptedUiHooks;
         auto qtHooks = InstallUiHooks(std::unique_ptr<UiHooks>(hooks));
-        RoomEditorAnswerer answerer;
+        test::RoomEditorAnswerer answerer;
         objects.FirstActivation(config.Path() + "/brak.npf");
         EXPECT_EQ(hooks->shown.size(), 1u);
         EXPECT_EQ(answerer.shown, 1);

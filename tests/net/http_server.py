@@ -4,7 +4,8 @@
 Serves the files below --root. The first path segment may pick a fault:
 /404/..., /500/..., /truncate/... (half the announced body, then close), /stall/... (half,
 then silence), /reset/... (half, then a connection reset), /trickle/... (the whole body in
-small slow pieces). --fault MODE gives every request without such a segment that fault.
+small slow pieces), /silent/... (the request is read, and nothing ever answers), /drip/... (the
+whole body a byte a second). --fault MODE gives every request without such a segment that fault.
 --tls-cert and --tls-key serve https. Every request is appended to --log as one JSON line (raw path, Via header).
 Prints the port on the first line of standard output.
 """
@@ -20,7 +21,7 @@ import threading
 import time
 import urllib.parse
 
-FAULTS = {"404", "500", "truncate", "stall", "reset", "trickle"}
+FAULTS = {"404", "500", "truncate", "stall", "reset", "trickle", "silent", "drip"}
 
 
 class Handler(socketserver.BaseRequestHandler):
@@ -65,6 +66,8 @@ class Handler(socketserver.BaseRequestHandler):
             segments = segments[1:]
         elif self.server.fault:
             mode = self.server.fault
+        if mode == "silent":
+            return self.wait_for_client()
         if mode in ("404", "500"):
             return self.send_status(int(mode), "Not Found" if mode == "404" else "Internal Server Error")
         names = [urllib.parse.unquote_to_bytes(s) for s in segments]
@@ -82,6 +85,16 @@ class Handler(socketserver.BaseRequestHandler):
             if mode == "normal":
                 self.request.sendfile(f)
                 return
+            if mode == "drip":
+                while True:
+                    data = f.read(1)
+                    if not data:
+                        return
+                    try:
+                        self.request.sendall(data)
+                    except OSError:
+                        return
+                    time.sleep(1)
             if mode == "trickle":
                 piece = max(1, size // 20)
                 while True:
@@ -98,13 +111,16 @@ class Handler(socketserver.BaseRequestHandler):
             self.request.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             self.request.close()
         elif mode == "stall":
-            # Silence until the client gives up (or a minute passes).
-            self.request.settimeout(60)
-            try:
-                while self.request.recv(4096):
-                    pass
-            except OSError:
+            self.wait_for_client()
+
+    def wait_for_client(self):
+        # Silence until the client gives up (or a minute passes).
+        self.request.settimeout(60)
+        try:
+            while self.request.recv(4096):
                 pass
+        except OSError:
+            pass
 
 
 class Server(socketserver.ThreadingTCPServer):

@@ -1,0 +1,171 @@
+// The window while the catalogue servers are slow or silent: its event loop is never blocked for
+// the length of a network timeout, transfers are cancelled from the foot strip, closing ends them,
+// and the catalogues on disk serve meanwhile.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "StallMeter.h"
+#include "TestServers.h"
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "catalogue/ElemBase.h"
+#include "catalogue/TilesDBLoader.h"
+#include "net/NetModule.h"
+#include "platform/Settings.h"
+#include "scene/ObjectsManager.h"
+
+namespace ardelio {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// Far below the shortest network timeout of these tests (2 s), far above what a loaded machine
+// makes of a live event loop.
+constexpr auto kLiveLoop = 1500ms;
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A data root with the sample catalogues, and both catalogue servers at one test server that
+// answers with fault: every database it would send is there.
+class SlowServers {
+public:
+    explicit SlowServers(const std::string& fault) : server_(www_ / "www", fault) {
+        for (const char* database :
+             {"/projektowanie/dataorv/orv.db", "/projektowanie/tilesorv/tilesorv.db"}) {
+            const fs::path file = www_ / "www" + database;
+            fs::create_directories(file.parent_path());
+            std::ofstream(file, std::ios::binary) << std::string(4096, 'x');
+        }
+        started_ = server_.Start();
+        WriteSetting(kServersSection, "elements", server_.Host());
+        WriteSetting(kServersSection, "tiles", server_.Host());
+        WriteSetting(kNetworkSection, "online", "online");
+    }
+    bool Ready() const { return started_ && data_.Available(); }
+    std::vector<std::string> Requests() const {
+        std::vector<std::string> paths;
+        for (const auto& request : server_.Requests())
+            paths.push_back(request.path);
+        return paths;
+    }
+
+private:
+    test::ScopedConfigDir config_;  // before the settings are written
+    test::ScopedDataRoot data_;
+    testing::TempDir www_;
+    testing::TestHttpServer server_;
+    bool started_ = false;
+};
+
+std::string ElementsDatabase(ApplicationObjects& objects) {
+    const TElemBase* catalogue = objects.Window().GetDesign().Scene().ElementsDatabase();
+    return catalogue ? catalogue->DataFolder() + "orv.db" : std::string();
+}
+
+TEST(Responsiveness, AStartAgainstASilentServerUsesTheCataloguesOnDiskAndOffersARetry) {
+    SlowServers servers("silent");
+    ASSERT_TRUE(servers.Ready());
+    ApplicationObjects objects;
+    NetModule()->SetTimeouts(2, 2);
+    test::RoomEditorAnswerer answerer;
+    test::StallMeter meter;
+    objects.FirstActivation("");
+    EXPECT_LT(meter.Longest(), kLiveLoop);
+
+    EXPECT_EQ(answerer.shown, 1);
+    const TElemBase* catalogue = objects.Window().GetDesign().Scene().ElementsDatabase();
+    ASSERT_NE(catalogue, nullptr);
+    EXPECT_TRUE(catalogue->LoadError().empty());
+    EXPECT_GT(catalogue->Elements().Count(), 0);
+    EXPECT_NE(TTilesDBLoader::Instance().Manager(), nullptr);
+    // The silent server was waited for once: the tile database did not wait for it again.
+    EXPECT_EQ(servers.Requests().size(), 1u) << ::testing::PrintToString(servers.Requests());
+    EXPECT_TRUE(NetModule()->ServerUnreachable());
+    EXPECT_TRUE(objects.Window().OnlineStatusLabel()->text().contains("Offline"));
+    EXPECT_FALSE(objects.Window().RetryButton()->isHidden());
+    EXPECT_TRUE(objects.Window().CancelWorkButton()->isHidden());
+    EXPECT_FALSE(objects.Window().Work().Busy());
+}
+
+TEST(Responsiveness, AnUpdateAgainstADrippingServerKeepsTheWindowLiveAndIsCancelledAtOnce) {
+    SlowServers servers("drip");
+    ASSERT_TRUE(servers.Ready());
+    ApplicationObjects objects;
+    NetModule()->SetTimeouts(2, 5);
+    test::RoomEditorAnswerer answerer;
+    // The start is cancelled from the foot strip as soon as its transfer shows there.
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        if (!objects.Window().CancelWorkButton()->isHidden()) objects.Window().CancelWorkButton()->click();
+    });
+    cancel.start(200);
+    objects.FirstActivation("");
+    cancel.stop();
+    ASSERT_FALSE(objects.Window().Work().Busy());
+    const std::string database = ElementsDatabase(objects);
+    const std::string before = ReadWhole(database);
+    ASSERT_FALSE(before.empty());
+
+    // The update: both databases drip in; the window goes on answering.
+    test::StallMeter meter;
+    objects.RetryCatalogues();
+    ASSERT_TRUE(objects.Window().Work().Busy());
+    EXPECT_FALSE(objects.Window().CancelWorkButton()->isHidden());
+    // Changing the catalogue waits; changing the design does not.
+    EXPECT_FALSE(objects.Window().Action("NewRoom")->isEnabled());
+    EXPECT_FALSE(objects.Window().Action("ImportModel1")->isEnabled());
+    EXPECT_TRUE(objects.Window().Action("DeleteElement")->isEnabled());
+    test::WaitFor(1500);
+    EXPECT_TRUE(objects.Window().Work().Busy());
+    objects.Window().CancelWorkButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!objects.Window().Work().Busy(), 3000);
+    EXPECT_LT(meter.Longest(), kLiveLoop);
+    EXPECT_TRUE(objects.Window().Action("NewRoom")->isEnabled());
+    EXPECT_EQ(ReadWhole(database), before);
+    EXPECT_FALSE(fs::exists(database + "_"));
+}
+
+TEST(Responsiveness, ClosingDuringATransferEndsItAndCloses) {
+    SlowServers servers("drip");
+    ASSERT_TRUE(servers.Ready());
+    ApplicationObjects objects;
+    objects.Window().show();
+    NetModule()->SetTimeouts(2, 5);
+    objects.UpdateElementsCatalogue(objects.Databases().ActiveEntry());
+    objects.UpdateTileCatalogue();
+    test::WaitFor(500);
+    ASSERT_TRUE(objects.Window().Work().Busy());
+    // "Close the program?" is answered yes.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Yes)->click();
+    });
+    answer.start(50);
+    test::StallMeter meter;
+    EXPECT_TRUE(objects.Window().close());
+    EXPECT_LT(meter.Longest(), kLiveLoop);
+    EXPECT_FALSE(objects.Window().isVisible());
+    EXPECT_FALSE(objects.Window().Work().Busy());
+}
+
+}  // namespace
+}  // namespace ardelio
