@@ -380,10 +380,12 @@ void TRaportForm1::FinishWrite() {
     const bool written = write_.result();
     const std::function<void(bool)> after = std::move(afterWrite_);
     afterWrite_ = nullptr;
+    const QString path = writePath_;
     save_->setEnabled(true);
     pdf_->setEnabled(true);
+    // A warning box runs its own event loop, in which another write may start.
     after(written);
-    emit writeFinished(writePath_, written);
+    emit writeFinished(path, written);
 }
 
 void TRaportForm1::done(int result) {
