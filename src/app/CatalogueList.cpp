@@ -1,10 +1,12 @@
 #include "app/CatalogueList.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 
 #include "platform/Bitmap.h"
@@ -32,10 +34,88 @@ Bitmap ToBitmap(const QImage& image) {
 
 // ---- PictureCache ----
 
-const QPixmap& PictureCache::Get(const void* object, const Loader& load) {
-    auto it = pictures_.find(object);
-    if (it == pictures_.end()) it = pictures_.insert(object, load ? load() : QPixmap());
+PictureCache::PictureCache(QObject* parent) : QObject(parent) {
+    pool_.setMaxThreadCount(kMaxLoads);
+}
+
+PictureCache::~PictureCache() {
+    queue_.clear();
+    // The workers hand their results to this object: it outlives them.
+    pool_.waitForDone();
+}
+
+std::optional<QPixmap> PictureCache::Get(const void* object, const std::function<Load()>& makeLoad,
+                                         Wanted wanted) {
+    if (auto found = Find(object)) return found;
+    if (asked_.contains(object)) {
+        // Drawn again, maybe in a list filled anew: the latest drawing says whether it is wanted.
+        const auto queued = std::find_if(queue_.begin(), queue_.end(), [object](const Request& request) {
+            return request.object == object;
+        });
+        if (queued != queue_.end()) queued->wanted = std::move(wanted);
+        return std::nullopt;
+    }
+    if (!makeLoad) return std::nullopt;
+    Load load = makeLoad();
+    if (!load) {
+        // Nothing to load from: no picture, at once.
+        pictures_.insert(object, QPixmap());
+        return QPixmap();
+    }
+    asked_.insert(object, true);
+    queue_.push_back({object, std::move(load), std::move(wanted)});
+    StartLoads();
+    return std::nullopt;
+}
+
+std::optional<QPixmap> PictureCache::Find(const void* object) const {
+    const auto it = pictures_.constFind(object);
+    if (it == pictures_.cend()) return std::nullopt;
     return it.value();
+}
+
+void PictureCache::Clear() {
+    ++generation_;
+    pictures_.clear();
+    asked_.clear();
+    queue_.clear();
+}
+
+void PictureCache::StartLoads() {
+    // Loads already running for a cleared generation still count: the bound is on workers.
+    while (running_ < kMaxLoads && !queue_.empty()) {
+        Request request = std::move(queue_.front());
+        queue_.pop_front();
+        if (request.wanted && !request.wanted()) {
+            asked_.remove(request.object);
+            continue;
+        }
+        ++running_;
+        pool_.start(
+            [this, object = request.object, load = std::move(request.load), generation = generation_] {
+                Loaded loaded;
+                try {
+                    loaded = load();
+                } catch (const std::exception&) {
+                    // A load that fails in any way is a missing picture.
+                    loaded = {};
+                }
+                QMetaObject::invokeMethod(
+                    this, [this, object, generation, loaded] { Arrived(object, generation, loaded); },
+                    Qt::QueuedConnection);
+            });
+    }
+}
+
+void PictureCache::Arrived(const void* object, quint64 generation, Loaded loaded) {
+    --running_;
+    if (generation == generation_) {
+        asked_.remove(object);
+        pictures_.insert(object, loaded.picture.isNull() ? QPixmap() : QPixmap::fromImage(loaded.picture));
+        if (loaded.onArrival) loaded.onArrival();
+        emit pictureArrived(object);
+    }
+    StartLoads();
 }
 
 // ---- CatalogueListModel ----
@@ -74,6 +154,15 @@ void* CatalogueListModel::ObjectAt(int row) const {
     return row >= 0 && row < rowCount() ? items_[static_cast<std::size_t>(row)].object : nullptr;
 }
 
+void CatalogueListModel::PictureArrived(const void* key) {
+    for (std::size_t row = 0; row < items_.size(); ++row) {
+        const Item& item = items_[row];
+        if ((item.pictureKey ? item.pictureKey : item.object) != key) continue;
+        const QModelIndex changed = index(static_cast<int>(row));
+        emit dataChanged(changed, changed, {Qt::DecorationRole});
+    }
+}
+
 // ---- CatalogueItemDelegate ----
 
 CatalogueItemDelegate::CatalogueItemDelegate(int columnWidth, bool twoLineNames, PictureOf picture,
@@ -106,15 +195,26 @@ void CatalogueItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const int stripHeight =
         static_cast<int>(static_cast<int>(lines.size()) * textHeight + 6 * (twoLines ? 0.5 : 1.0));
 
-    const auto* object =
-        reinterpret_cast<void*>(index.data(CatalogueListModel::kObjectRole).value<quintptr>());
-    const QPixmap picture = picture_ && object ? picture_(const_cast<void*>(object)) : QPixmap();
-    if (!picture.isNull()) {
-        // Element previews are centred in the whole item, the small square pictures above the text.
-        const int area = twoLineNames_ ? rect.height() - textHeight - 6 : rect.height();
-        const int x = rect.left() + (rect.width() - picture.width()) / 2;
-        const int y = rect.top() + (area - picture.height()) / 2;
-        painter->drawPixmap(x, y, picture);
+    auto* object = reinterpret_cast<void*>(index.data(CatalogueListModel::kObjectRole).value<quintptr>());
+    PictureCache::Wanted wanted;
+    if (const auto* view = qobject_cast<const CatalogueListView*>(option.widget))
+        wanted = [view = QPointer<const CatalogueListView>(view), shown = QPersistentModelIndex(index)] {
+            return view && view->Shows(shown);
+        };
+    const std::optional<QPixmap> picture =
+        picture_ && object ? picture_(object, std::move(wanted)) : std::optional<QPixmap>(QPixmap());
+    // Element previews are centred in the whole item, the small square pictures above the text.
+    const int area = twoLineNames_ ? rect.height() - textHeight - 6 : rect.height();
+    if (!picture) {
+        // Still loading: a frame where the picture will be.
+        const int side = std::max(1, std::min(rect.width(), area) * 6 / 10);
+        painter->setPen(QColor(0xC8, 0xC8, 0xC8));
+        painter->drawRect(rect.left() + (rect.width() - side) / 2, rect.top() + (area - side) / 2, side - 1,
+                          side - 1);
+    } else if (!picture->isNull()) {
+        const int x = rect.left() + (rect.width() - picture->width()) / 2;
+        const int y = rect.top() + (area - picture->height()) / 2;
+        painter->drawPixmap(x, y, *picture);
     }
     const QRect strip(rect.left(), rect.bottom() + 1 - stripHeight, rect.width(), stripHeight);
     const QPalette& palette = option.palette;
@@ -188,6 +288,11 @@ void CatalogueListView::resizeEvent(QResizeEvent* event) {
 int CatalogueListView::RowAt(QPoint viewportPoint) const {
     const QModelIndex index = indexAt(viewportPoint);
     return index.isValid() ? index.row() : -1;
+}
+
+bool CatalogueListView::Shows(const QPersistentModelIndex& index) const {
+    if (!index.isValid() || index.model() != model_ || !isVisible()) return false;
+    return viewport()->rect().intersects(visualRect(index));
 }
 
 int CatalogueListView::SelectedRow() const {

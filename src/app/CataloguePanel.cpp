@@ -125,6 +125,10 @@ CataloguePanel::CataloguePanel(Design& design, DesignController& controller, QWi
                           static_cast<QWidget*>(tileList_)})
         bodyLayout->addWidget(list, 1);
     BuildTileActions();
+    connect(&pictures_, &PictureCache::pictureArrived, this, [this](const void* object) {
+        for (CatalogueListView* list : {elementList_, textureList_, tileList_})
+            list->Model().PictureArrived(object);
+    });
     ApplyLayout();
     picturesCatalogue_ =
         design_.ElementsCatalogue() ? design_.ElementsCatalogue()->CatalogueIdentity().ToString() : "";
@@ -224,9 +228,10 @@ void CataloguePanel::BuildTextureTypePanel() {
 }
 
 void CataloguePanel::BuildLists() {
-    elementList_ = new CatalogueListView(kElementColumn, false, [this](void* object) {
-        return ElementPicture(static_cast<TElement*>(object));
-    });
+    elementList_ =
+        new CatalogueListView(kElementColumn, false, [this](void* object, PictureCache::Wanted wanted) {
+            return ElementPicture(static_cast<TElement*>(object), std::move(wanted));
+        });
     elementList_->setObjectName(QStringLiteral("ListBox1"));
     elementList_->setAccessibleName(UiText(kElementsText));
     elementList_->setDragEnabled(true);
@@ -235,17 +240,19 @@ void CataloguePanel::BuildLists() {
     connect(elementList_, &QListView::doubleClicked, this, [this] { ElementDoubleClicked(); });
 
     const int textureColumn = static_cast<int>(kTexturePicture * 1.2);
-    textureList_ = new CatalogueListView(textureColumn, true, [this](void* object) {
-        return TexturePicture(static_cast<TDaneTeksturyObiektu*>(object));
-    });
+    textureList_ =
+        new CatalogueListView(textureColumn, true, [this](void* object, PictureCache::Wanted wanted) {
+            return TexturePicture(static_cast<TDaneTeksturyObiektu*>(object), std::move(wanted));
+        });
     textureList_->setObjectName(QStringLiteral("ListBox3"));
     textureList_->setAccessibleName(UiText(kColoursText));
     textureList_->setToolTip(UiText(1029));
     connect(textureList_, &QListView::clicked, this,
             [this] { TextureClicked(textureList_->PressModifiers().testFlag(Qt::ControlModifier)); });
 
-    tileList_ = new CatalogueListView(
-        kTileColumn, true, [this](void* object) { return TilePicture(static_cast<TTile*>(object)); });
+    tileList_ = new CatalogueListView(kTileColumn, true, [this](void* object, PictureCache::Wanted wanted) {
+        return TilePicture(static_cast<TTile*>(object), std::move(wanted));
+    });
     tileList_->setObjectName(QStringLiteral("ListBox2"));
     tileList_->setAccessibleName(UiText(kTilesText));
     tileList_->setToolTip(UiText(kTileListHint));
@@ -455,7 +462,7 @@ void CataloguePanel::ListTextures(const std::vector<OfferedTexture>& offer) {
     std::vector<CatalogueListModel::Item> items;
     items.reserve(listed_.size());
     for (const OfferedTexture& texture : listed_)
-        items.push_back({QString::fromStdString(texture.texture->name), texture.entry});
+        items.push_back({QString::fromStdString(texture.texture->name), texture.entry, texture.texture});
     textureList_->Model().SetItems(std::move(items));
 }
 
@@ -551,45 +558,83 @@ void CataloguePanel::StartElementDrag(int row) {
     if (!element || !element->PlanPicture()) return;
     auto* drag = new QDrag(elementList_);
     drag->setMimeData(CatalogueMimeData(kElementMimeType, element->BaseData()->ID).release());
-    const QPixmap picture = ElementPicture(element);
-    if (!picture.isNull())
-        drag->setPixmap(picture.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    if (const std::optional<QPixmap> picture = pictures_.Find(element); picture && !picture->isNull())
+        drag->setPixmap(picture->scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     runDrag(*drag);
     emit elementDragEnded();
 }
 
-QPixmap CataloguePanel::ElementPicture(TElement* element) {
-    if (!element) return {};
-    return pictures_.Get(element, [this, element] {
-        const int base = previewHeight_ > 0 ? previewHeight_ : std::max(1, ListPanelHeight() - kTabHeight);
-        const int width = kElementColumn - kElementColumn / 10;
-        if (!element->LoadPreview(width, base - base / 10)) return QPixmap();
-        const Bitmap* preview = element->Preview();
-        return preview ? QPixmap::fromImage(ToQImage(*preview)) : QPixmap();
-    });
+// The loads below copy what they need from the catalogue object now: on the worker the object
+// may already be gone. What they learnt goes back only to objects still listed.
+
+std::optional<QPixmap> CataloguePanel::ElementPicture(TElement* element, PictureCache::Wanted wanted) {
+    if (!element) return QPixmap();
+    return pictures_.Get(
+        element,
+        [this, element]() -> PictureCache::Load {
+            const int base =
+                previewHeight_ > 0 ? previewHeight_ : std::max(1, ListPanelHeight() - kTabHeight);
+            const int width = kElementColumn - kElementColumn / 10;
+            const int height = base - base / 10;
+            return [source = element->SourceOfPreview(), width, height]() mutable -> PictureCache::Loaded {
+                const std::unique_ptr<Bitmap> preview = TElement::LoadPreview(source, width, height);
+                return {preview ? ToQImage(*preview) : QImage(), {}};
+            };
+        },
+        std::move(wanted));
 }
 
-QPixmap CataloguePanel::TexturePicture(TDaneTeksturyObiektu* entry) {
-    if (!entry || !entry->texture) return {};
+std::optional<QPixmap> CataloguePanel::TexturePicture(TDaneTeksturyObiektu* entry,
+                                                      PictureCache::Wanted wanted) {
+    if (!entry || !entry->texture) return QPixmap();
     TTeksturaElementu* texture = entry->texture;
-    return pictures_.Get(texture, [texture] {
-        Bitmap picture;
-        if (!LoadTexturePreview(*texture, picture, kTexturePicture)) return QPixmap();
-        return QPixmap::fromImage(ToQImage(picture));
-    });
+    return pictures_.Get(
+        texture,
+        [this, texture]() -> PictureCache::Load {
+            return [this, texture, path = texture->previewPath,
+                    failed = texture->previewFetchFailed]() mutable -> PictureCache::Loaded {
+                Bitmap picture;
+                const bool loaded = LoadTexturePreview(path, failed, picture, kTexturePicture);
+                PictureCache::Loaded result{loaded ? ToQImage(picture) : QImage(), {}};
+                if (failed)
+                    result.onArrival = [this, texture] {
+                        for (const OfferedTexture& offered : listed_)
+                            if (offered.texture == texture) texture->previewFetchFailed = true;
+                    };
+                return result;
+            };
+        },
+        std::move(wanted));
 }
 
-QPixmap CataloguePanel::TilePicture(TTile* tile) {
-    if (!tile) return {};
-    return pictures_.Get(tile, [tile] {
-        try {
-            const Bitmap* preview = tile->PreviewBitmap();
-            return preview ? QPixmap::fromImage(ToQImage(*preview)) : QPixmap();
-        } catch (const std::exception&) {
-            // A tile without a picture is shown by its name alone.
-            return QPixmap();
-        }
-    });
+std::optional<QPixmap> CataloguePanel::TilePicture(TTile* tile, PictureCache::Wanted wanted) {
+    if (!tile) return QPixmap();
+    return pictures_.Get(
+        tile,
+        [this, tile]() -> PictureCache::Load {
+            return [this, tile, source = tile->Source()]() -> PictureCache::Loaded {
+                const TTile::PictureOutcome outcome = TTile::LoadPreview(source);
+                // A tile without a picture is shown by its name alone.
+                PictureCache::Loaded result{outcome.picture ? ToQImage(*outcome.picture) : QImage(), {}};
+                result.onArrival = [this, tile, failed = outcome.downloadFailed,
+                                    stamp = outcome.unreadableStamp] {
+                    if (!Listed(tile)) return;
+                    TTile::PictureOutcome learnt;
+                    learnt.downloadFailed = failed;
+                    learnt.unreadableStamp = stamp;
+                    tile->Adopt(learnt);
+                };
+                return result;
+            };
+        },
+        std::move(wanted));
+}
+
+bool CataloguePanel::Listed(const void* object) const {
+    for (const CatalogueListView* list : {elementList_, textureList_, tileList_})
+        for (const CatalogueListModel::Item& item : list->Model().Items())
+            if (item.object == object || item.pictureKey == object) return true;
+    return false;
 }
 
 // ---- Tiles ----
@@ -690,8 +735,8 @@ void CataloguePanel::StartTileDrag(int row) {
     tileList_->SelectRow(row);
     auto* drag = new QDrag(tileList_);
     drag->setMimeData(CatalogueMimeData(kTileMimeType, tile->ID).release());
-    const QPixmap picture = TilePicture(tile);
-    if (!picture.isNull()) drag->setPixmap(picture);
+    if (const std::optional<QPixmap> picture = pictures_.Find(tile); picture && !picture->isNull())
+        drag->setPixmap(*picture);
     runDrag(*drag);
 }
 

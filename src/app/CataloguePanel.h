@@ -154,9 +154,12 @@ private:
     void ListTextures(const std::vector<OfferedTexture>& offer);
     void StartElementDrag(int row);
     void StartTileDrag(int row);
-    QPixmap ElementPicture(TElement* element);
-    QPixmap TexturePicture(TDaneTeksturyObiektu* entry);
-    QPixmap TilePicture(TTile* tile);
+    // The pictures of the lists, none while loading (then asked for).
+    std::optional<QPixmap> ElementPicture(TElement* element, PictureCache::Wanted wanted);
+    std::optional<QPixmap> TexturePicture(TDaneTeksturyObiektu* entry, PictureCache::Wanted wanted);
+    std::optional<QPixmap> TilePicture(TTile* tile, PictureCache::Wanted wanted);
+    // The object is an item of one of the lists: the lists never hold what has gone.
+    bool Listed(const void* object) const;
     QTreeWidgetItem* ItemOfCollection(const TTileTreeNode* collection) const;
     bool HasTileCatalogue() const;
 

@@ -39,6 +39,7 @@
 #include "catalogue/DatabaseList.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
+#include "catalogue/Tile.h"
 #include "catalogue/TilesDBLoader.h"
 #include "net/NetModule.h"
 #include "platform/RecentProjects.h"
@@ -109,6 +110,8 @@ MainWindow::MainWindow(DesignServices services, QWidget* parent)
       design_(std::make_unique<Design>(services)),
       controller_(std::make_unique<DesignController>(*design_)) {
     design_->Subscribe(this);
+    // This thread runs the window: a tile picture still being written is left to a later read.
+    TTile::SetRetryWaitsOnThisThread(false);
     setObjectName("TMainForm1");
     work_ = std::make_unique<BackgroundWork>();
     connect(work_.get(), &BackgroundWork::changed, this, [this] {

@@ -4,6 +4,7 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "app/PriceEditor.h"
 #include "app/TilePropertiesDialog.h"
@@ -231,6 +233,9 @@ TRaportForm1::TRaportForm1(QWidget* parent) : QDialog(parent) {
     bar->addWidget(close_);
     layout->addLayout(bar);
 
+    writeWatcher_ = new QFutureWatcher<bool>(this);
+    connect(writeWatcher_, &QFutureWatcher<bool>::finished, this, &TRaportForm1::FinishWrite);
+
     const QSignalBlocker quiet(waste_);
     waste_->setValue(BillWastePercent());
     order_.wastePercent = waste_->value();
@@ -241,7 +246,10 @@ TRaportForm1::TRaportForm1(QWidget* parent) : QDialog(parent) {
     NameControls(this);
 }
 
-TRaportForm1::~TRaportForm1() = default;
+TRaportForm1::~TRaportForm1() {
+    // The worker holds copies only; waiting keeps a file from being left half written.
+    write_.waitForFinished();
+}
 
 void TRaportForm1::Run(QWidget* parent, DesignController& controller) {
     TRaportForm1 window(parent);
@@ -343,19 +351,77 @@ std::string TRaportForm1::Date() const {
     return ShortDateToday();
 }
 
-QString TRaportForm1::SaveHtml() {
+void TRaportForm1::Warn(const QString& text) {
+    if (showWarning)
+        showWarning(text);
+    else
+        QMessageBox::warning(this, UiText(12), text);
+}
+
+void TRaportForm1::StartWrite(const QString& path, std::function<bool()> write,
+                              std::function<void(bool written)> after) {
+    save_->setEnabled(false);
+    pdf_->setEnabled(false);
+    writePath_ = path;
+    afterWrite_ = std::move(after);
+    write_ = QtConcurrent::run([write = std::move(write)] {
+        try {
+            return write();
+        } catch (const std::exception&) {
+            return false;
+        }
+    });
+    writeWatcher_->setFuture(write_);
+}
+
+void TRaportForm1::FinishWrite() {
+    // Called when the worker ends and when closing waits for it: the outcome is told once.
+    if (!afterWrite_) return;
+    const bool written = write_.result();
+    const std::function<void(bool)> after = std::move(afterWrite_);
+    afterWrite_ = nullptr;
+    const QString path = writePath_;
+    save_->setEnabled(true);
+    pdf_->setEnabled(true);
+    // A warning box runs its own event loop, in which another write may start.
+    after(written);
+    emit writeFinished(path, written);
+}
+
+void TRaportForm1::done(int result) {
+    if (Writing()) {
+        write_.waitForFinished();
+        FinishWrite();
+    }
+    QDialog::done(result);
+}
+
+bool TRaportForm1::SaveHtml() {
+    if (Writing()) return false;
     const std::string folder = PrivateReportFolder();
     const std::string path = folder.empty() ? std::string() : folder + "/" + std::string(kHtmlReportName);
-    if (path.empty() || !WriteHtmlReport(BuildHtmlReport(report_, ReportNumbers::kLocale, Date()), path)) {
-        QMessageBox::warning(this, UiText(12), UiText(kSaveFailedText));
-        return {};
+    if (path.empty()) {
+        Warn(UiText(kSaveFailedText));
+        return false;
     }
-    const QUrl url = QUrl::fromLocalFile(Q(path));
-    if (openUrl)
-        openUrl(url);
-    else
-        QDesktopServices::openUrl(url);
-    return Q(path);
+    // The page's lines are made here: the report's lines point into the catalogues.
+    StartWrite(
+        Q(path),
+        [lines = BuildHtmlReport(report_, ReportNumbers::kLocale, Date()), path] {
+            return WriteHtmlReport(lines, path);
+        },
+        [this, path](bool written) {
+            if (!written) {
+                Warn(UiText(kSaveFailedText));
+                return;
+            }
+            const QUrl url = QUrl::fromLocalFile(Q(path));
+            if (openUrl)
+                openUrl(url);
+            else
+                QDesktopServices::openUrl(url);
+        });
+    return true;
 }
 
 bool TRaportForm1::PrintOn(QPrinter& printer) const {
@@ -407,10 +473,17 @@ TPageSetup TRaportForm1::PdfPage() {
 }
 
 bool TRaportForm1::SavePdf(const QString& path) {
-    const bool written = WriteBillPdf(report_, &order_, ReportNumbers::kLocale, Date(), path.toStdString(),
-                                      PdfPage(), &plans_);
-    if (!written) QMessageBox::warning(this, UiText(12), UiText(kSaveFailedText));
-    return written;
+    if (Writing()) return false;
+    // The document is made here, since the bill's lines and plans point into the catalogues; the
+    // worker only paints it, with QPdfWriter, which unlike QPrinter works off the window's thread.
+    StartWrite(
+        path,
+        [document = BuildBillDocument(report_, &order_, ReportNumbers::kLocale, Date(), &plans_),
+         page = PdfPage(), file = path.toStdString()] { return WritePdfDocument(document, file, page); },
+        [this](bool written) {
+            if (!written) Warn(UiText(kSaveFailedText));
+        });
+    return true;
 }
 
 }  // namespace ardelio

@@ -2,9 +2,11 @@
 // The bill of quantities in a window: the placed elements and the laid tiles in two lists with
 // their totals, and under the tiles the order part with its waste allowance. An element's price
 // can be changed, a tile's details opened, and the bill saved as a web page (opened in the
-// browser), written as a PDF or printed.
+// browser), written as a PDF or printed. The page and the PDF are written on a worker from a copy
+// of the bill, the window staying live meanwhile.
 
 #include <QDialog>
+#include <QFuture>
 #include <QUrl>
 
 #include <functional>
@@ -18,6 +20,8 @@
 #include "report/Report.h"
 
 class QDoubleSpinBox;
+template <typename T>
+class QFutureWatcher;
 class QLabel;
 class QPrinter;
 class QPushButton;
@@ -53,8 +57,9 @@ public:
     void ApplyElementPrice(int row, std::optional<double> price);
     // A double click on a tile line: the tile's details.
     void ShowTileDetails(int row);
-    // The page written and opened in the browser; its path, "" when it could not be written.
-    QString SaveHtml();
+    // Starts writing the page, opened in the browser once written; false when it cannot start
+    // (no folder for it: the failure is shown at once; a write under way).
+    bool SaveHtml();
     // The bill on the printer as its dialog set it up; false when it could not be printed.
     bool PrintOn(QPrinter& printer) const;
     // The print dialog (A4 unless the user chooses otherwise), then the bill printed.
@@ -65,14 +70,24 @@ public:
     QPrinter& Printer();
     // The paper and orientation of the printer as the PDF takes them.
     TPageSetup PdfPage();
-    // The bill as a PDF file chosen by the user; false when it could not be written.
+    // Starts writing the bill as a PDF file chosen by the user; false while a write is under way.
     bool SavePdf(const QString& path);
+    // A page or PDF is being written (the save and PDF buttons are off meanwhile).
+    bool Writing() const { return static_cast<bool>(afterWrite_); }
+    // Closing waits for a write under way and tells its outcome first.
+    void done(int result) override;
 
     // How the window asks and shows; tests answer instead of the user.
     std::function<std::optional<double>(double price)> askPrice;
     std::function<void(TTile* tile)> showTile;
     std::function<bool(const QUrl& url)> openUrl;
+    std::function<void(const QString& text)> showWarning;
 
+signals:
+    // A page or PDF write has ended; the file's path, and whether it was written.
+    void writeFinished(const QString& path, bool written);
+
+public:
     QTreeWidget* ElementsList() const { return elements_; }
     QTreeWidget* TilesList() const { return tiles_; }
     QTreeWidget* OrderList() const { return orderList_; }
@@ -96,6 +111,11 @@ private:
     void ShowTiles();
     void ShowOrder();
     std::string Date() const;
+    void Warn(const QString& text);
+    // Runs write on a worker (it must hold copies only); after runs here with its outcome.
+    void StartWrite(const QString& path, std::function<bool()> write,
+                    std::function<void(bool written)> after);
+    void FinishWrite();
 
     TReport report_;
     std::vector<TSurfacePlan> plans_;
@@ -117,6 +137,10 @@ private:
     QPushButton* pageSetup_ = nullptr;
     std::unique_ptr<QPrinter> printer_;
     QPushButton* close_ = nullptr;
+    QFuture<bool> write_;
+    QFutureWatcher<bool>* writeWatcher_ = nullptr;
+    QString writePath_;
+    std::function<void(bool written)> afterWrite_;
 };
 
 }  // namespace ardelio

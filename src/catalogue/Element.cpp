@@ -69,6 +69,27 @@ FileLookup LookupOf(TElement::FileKind kind) {
     return {"3d", "3D/", "3D/3D.DWX", ".dwx"};
 }
 
+// The local file of that kind (numbered folder, downloads), "" when none; failed keeps a refused
+// download from being asked for again.
+std::string LocateFileOf(TElement::FileKind kind, const std::string& folder, const std::string& path, int id,
+                         bool& failed) {
+    if (folder.empty()) return {};
+    const auto names = TElement::NamesOf(kind, path, id);
+    if (!names) return {};
+    const auto local = SafeJoin(folder, names->local);
+    if (!local) return {};
+    if (auto found = FindFileIgnoringCase(folder, names->local)) return *found;
+    if (!names->numbered.empty()) {
+        if (auto numbered = FindFileIgnoringCase(folder, names->numbered)) return *numbered;
+    }
+    // The user's imported elements have no server to fetch from.
+    if (failed || IsUserCatalogueId(id)) return {};
+    if (DownloadInto(names->remote, *local)) return *local;
+    if (!names->numbered.empty() && DownloadInto(names->numbered, *local)) return *local;
+    failed = true;
+    return {};
+}
+
 }  // namespace
 
 // ---- TTeksturyObiektu ----
@@ -172,31 +193,22 @@ std::optional<TElement::FileNames> TElement::NamesOf(FileKind kind, std::string_
 
 std::string TElement::LocateFile(FileKind kind) {
     TElementDaneBazowe* data = BaseData();
-    if (data->folder.empty()) return {};
-    const auto names = NamesOf(kind, data->path, data->ID);
-    if (!names) return {};
-    const auto local = SafeJoin(data->folder, names->local);
-    if (!local) return {};
-    if (auto found = FindFileIgnoringCase(data->folder, names->local)) return *found;
-    if (!names->numbered.empty()) {
-        if (auto numbered = FindFileIgnoringCase(data->folder, names->numbered)) return *numbered;
-    }
     bool& failed = kind == FileKind::Preview        ? previewFailed_
                    : kind == FileKind::PlanPicture  ? planPictureFailed_
                    : kind == FileKind::LargePreview ? largePreviewFailed_
                                                     : modelFailed_;
-    // The user's imported elements have no server to fetch from.
-    if (failed || IsUserCatalogueId(data->ID)) return {};
-    if (DownloadInto(names->remote, *local)) return *local;
-    if (!names->numbered.empty() && DownloadInto(names->numbered, *local)) return *local;
-    failed = true;
-    return {};
+    return LocateFileOf(kind, data->folder, data->path, data->ID, failed);
 }
 
-bool TElement::LoadPreview(int width, int height) {
-    if (preview_) return true;
-    auto picture = ReadPictureByExtension(LocateFile(FileKind::Preview));
-    if (!picture) return false;
+TElement::PreviewSource TElement::SourceOfPreview() {
+    const TElementDaneBazowe* data = BaseData();
+    return {data->folder, data->path, data->ID, previewFailed_};
+}
+
+std::unique_ptr<Bitmap> TElement::LoadPreview(PreviewSource& source, int width, int height) {
+    auto picture = ReadPictureByExtension(
+        LocateFileOf(FileKind::Preview, source.folder, source.path, source.id, source.failed));
+    if (!picture) return nullptr;
     const int w = picture->Width(), h = picture->Height();
     double factor = 1;
     if (h - height >= w - width) {
@@ -206,12 +218,17 @@ bool TElement::LoadPreview(int width, int height) {
     }
     const int fitWidth = static_cast<int>(std::floor(w * factor));
     const int fitHeight = static_cast<int>(std::floor(h * factor));
-    if (fitWidth <= 0 || fitHeight <= 0) return false;
-    if (fitWidth == w && fitHeight == h)
-        preview_ = std::move(picture);
-    else
-        preview_ = std::make_unique<Bitmap>(ResampledLanczos3(*picture, fitWidth, fitHeight));
-    return true;
+    if (fitWidth <= 0 || fitHeight <= 0) return nullptr;
+    if (fitWidth == w && fitHeight == h) return picture;
+    return std::make_unique<Bitmap>(ResampledLanczos3(*picture, fitWidth, fitHeight));
+}
+
+bool TElement::LoadPreview(int width, int height) {
+    if (preview_) return true;
+    PreviewSource source = SourceOfPreview();
+    preview_ = LoadPreview(source, width, height);
+    previewFailed_ = source.failed;
+    return preview_ != nullptr;
 }
 
 bool TElement::LoadPlanPicture() {

@@ -143,6 +143,20 @@ public:
     };
     static std::optional<FileNames> NamesOf(FileKind kind, std::string_view path, int id);
 
+    // What loading the list's preview needs, copied from the element: a worker loads from it
+    // while the catalogue may change or go.
+    struct PreviewSource {
+        std::string folder;
+        std::string path;
+        int id = -1;
+        bool failed = false;  // its download was refused in this run
+    };
+    PreviewSource SourceOfPreview();
+    // LoadPreview without the element, safe on any thread: the preview fitted into
+    // width × height, null when there is none; source.failed comes back true when the download
+    // was refused.
+    static std::unique_ptr<Bitmap> LoadPreview(PreviewSource& source, int width, int height);
+
 protected:
     std::unique_ptr<TElementDaneBazowe> baseData_;
     std::unique_ptr<TObject3D> model_;

@@ -23,6 +23,8 @@ TTile::WaitFunction& RetryWait() {
     return wait;
 }
 
+thread_local bool waitsAllowed = true;
+
 void Wait(int milliseconds) {
     if (RetryWait())
         RetryWait()(milliseconds);
@@ -31,8 +33,7 @@ void Wait(int milliseconds) {
 }
 
 // A picture file that exists but cannot be read is tried again after these waits (half a
-// second in all): long enough for a file still being written, short enough for the user
-// interface, which waits meanwhile.
+// second in all): long enough for a file still being written. Only threads that may wait do.
 constexpr int kRetryWaits[] = {50, 100, 150, 200};
 
 bool IsFile(const std::string& path) {
@@ -76,6 +77,69 @@ void Resample(const Bitmap& source, Bitmap& target) {
 
 constexpr Colour kGray = RgbColour(128, 128, 128);
 
+// The picture file as it lies in its folder (letter case ignored), "" when it is not there.
+std::string LocalPathOf(const TTile::PictureSource& source) {
+    if (source.path.empty()) return {};
+    if (IsFile(source.path)) return source.path;
+    if (source.name.empty()) return {};
+    return FindFileIgnoringCase(std::string_view(source.path).substr(0, source.folderLength), source.name)
+        .value_or(std::string());
+}
+
+std::unique_ptr<Bitmap> ReadPicture(const std::string& path) {
+    TJPEGImageCustomSaver saver(kTilePictureKey.data(), kTilePictureKeyLength);
+    saver.AllowLoadUncoded = true;
+    try {
+        saver.LoadFromFile(path);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    const JpegImage* jpeg = saver.Jpeg();
+    if (!saver.Loaded() || !jpeg || jpeg->IsEmpty()) return nullptr;
+    auto bitmap = std::make_unique<Bitmap>();
+    if (!jpeg->ToBitmap(*bitmap) || bitmap->Width() <= 0 || bitmap->Height() <= 0) return nullptr;
+    return bitmap;
+}
+
+// False when the server could not give the picture.
+bool DownloadPicture(const TTile::PictureSource& source) {
+    TNetModule* module = NetModule();
+    if (!module) return false;
+    std::error_code error;
+    fs::create_directories(fs::path(source.path).parent_path(), error);
+    const std::string remote = source.remotePicturesPath + LastComponent(source.name);
+    if (!module->DownloadFrom(source.server, remote, source.path) || !IsFile(source.path)) return false;
+    // Every picture that arrives is kept scrambled.
+    TJPEGImageCustomSaver saver(kTilePictureKey.data(), kTilePictureKeyLength);
+    try {
+        saver.LoadFromFile(source.path);
+        saver.SaveToFile(source.path);
+    } catch (const std::exception&) {
+    }
+    return true;
+}
+
+std::unique_ptr<Bitmap> Framed(std::unique_ptr<Bitmap> picture, int border) {
+    if (border <= 0) return picture;
+    auto framed =
+        std::make_unique<Bitmap>(picture->Width() + 2 * border, picture->Height() + 2 * border, kGray);
+    framed->Draw(border, border, *picture);
+    return framed;
+}
+
+// Fitted into width × height on white; a picture that fits is kept as it is.
+std::unique_ptr<Bitmap> PreviewOf(std::unique_ptr<Bitmap> picture, int width, int height) {
+    const int pw = picture->Width(), ph = picture->Height();
+    if (pw <= width && ph <= height) return picture;
+    const double factor = std::min(static_cast<double>(width) / pw, static_cast<double>(height) / ph);
+    Bitmap scaled(std::max(RoundEven(pw * factor), 1), std::max(RoundEven(ph * factor), 1));
+    Resample(*picture, scaled);
+    auto preview = std::make_unique<Bitmap>(width, height, colours::White);
+    preview->Draw(RoundEven((width - scaled.Width()) / 2.0), RoundEven((height - scaled.Height()) / 2.0),
+                  scaled);
+    return preview;
+}
+
 }  // namespace
 
 TTile::TTile(TTileTreeNode* collection) : collection(collection) {}
@@ -84,6 +148,10 @@ TTile::~TTile() = default;
 
 void TTile::SetRetryWait(WaitFunction wait) {
     RetryWait() = std::move(wait);
+}
+
+void TTile::SetRetryWaitsOnThisThread(bool allowed) {
+    waitsAllowed = allowed;
 }
 
 void TTile::SetPicture(const std::string& picturesFolder, const std::string& pictureName) {
@@ -101,87 +169,83 @@ void TTile::SetPicture(const std::string& picturesFolder, const std::string& pic
 }
 
 std::string TTile::LocalPicturePath() const {
-    if (picturePath.empty()) return {};
-    if (IsFile(picturePath)) return picturePath;
-    if (pictureName_.empty()) return {};
-    return FindFileIgnoringCase(std::string_view(picturePath).substr(0, picturesFolderLength_), pictureName_)
-        .value_or(std::string());
+    return LocalPathOf(Source());
 }
 
-std::unique_ptr<Bitmap> TTile::ReadPicture(const std::string& path) const {
-    TJPEGImageCustomSaver saver(kTilePictureKey.data(), kTilePictureKeyLength);
-    saver.AllowLoadUncoded = true;
-    try {
-        saver.LoadFromFile(path);
-    } catch (const std::exception&) {
-        return nullptr;
-    }
-    const JpegImage* jpeg = saver.Jpeg();
-    if (!saver.Loaded() || !jpeg || jpeg->IsEmpty()) return nullptr;
-    auto bitmap = std::make_unique<Bitmap>();
-    if (!jpeg->ToBitmap(*bitmap) || bitmap->Width() <= 0 || bitmap->Height() <= 0) return nullptr;
-    return bitmap;
+TTile::PictureSource TTile::Source() const {
+    PictureSource source;
+    source.path = picturePath;
+    source.name = pictureName_;
+    source.folderLength = picturesFolderLength_;
+    source.server = server;
+    source.remotePicturesPath = remotePicturesPath;
+    source.downloadFailed = downloadFailed;
+    source.unreadableStamp = unreadableStamp_;
+    source.border = border;
+    source.previewWidth = previewWidth;
+    source.previewHeight = previewHeight;
+    return source;
 }
 
-void TTile::DownloadPicture() {
-    TNetModule* module = NetModule();
-    if (!module) {
-        downloadFailed = true;
-        return;
-    }
-    std::error_code error;
-    fs::create_directories(fs::path(picturePath).parent_path(), error);
-    const std::string remote = remotePicturesPath + LastComponent(pictureName_);
-    if (!module->DownloadFrom(server, remote, picturePath) || !IsFile(picturePath)) {
-        downloadFailed = true;
-        return;
-    }
-    // Every picture that arrives is kept scrambled.
-    TJPEGImageCustomSaver saver(kTilePictureKey.data(), kTilePictureKeyLength);
-    try {
-        saver.LoadFromFile(picturePath);
-        saver.SaveToFile(picturePath);
-    } catch (const std::exception&) {
-    }
+void TTile::Adopt(const PictureOutcome& outcome) {
+    downloadFailed = downloadFailed || outcome.downloadFailed;
+    unreadableStamp_ = outcome.unreadableStamp;
 }
 
 std::unique_ptr<Bitmap> TTile::LoadPicture() {
-    if (picturePath.empty()) return nullptr;
-    std::string path = LocalPicturePath();
-    if (path.empty() && !downloadFailed && !server.empty()) {
-        DownloadPicture();
-        path = LocalPicturePath();
+    PictureOutcome outcome = LoadPicture(Source());
+    Adopt(outcome);
+    return std::move(outcome.picture);
+}
+
+TTile::PictureOutcome TTile::LoadPicture(const PictureSource& source) {
+    PictureOutcome outcome;
+    outcome.downloadFailed = source.downloadFailed;
+    outcome.unreadableStamp = source.unreadableStamp;
+    if (source.path.empty()) return outcome;
+    std::string path = LocalPathOf(source);
+    if (path.empty() && !source.downloadFailed && !source.server.empty()) {
+        if (!DownloadPicture(source)) outcome.downloadFailed = true;
+        path = LocalPathOf(source);
     }
     if (path.empty()) {
         // Missing, and not to be had from the server: no waiting, nothing to wait for.
-        downloadFailed = true;
-        return nullptr;
+        outcome.downloadFailed = true;
+        return outcome;
     }
-    if (auto picture = ReadPicture(path)) return picture;
+    if ((outcome.picture = ReadPicture(path))) {
+        outcome.unreadableStamp.clear();
+        return outcome;
+    }
     // Unreadable: a file still being written gets a short grace, once per state of the file.
     const std::string stamp = FileStamp(path);
-    if (!stamp.empty() && stamp == unreadableStamp_) return nullptr;
+    if (!stamp.empty() && stamp == source.unreadableStamp) return outcome;
+    // A thread that may not wait leaves the file to a later request, which may.
+    if (!waitsAllowed) return outcome;
     for (const int wait : kRetryWaits) {
         Wait(wait);
-        if (auto picture = ReadPicture(path)) {
-            unreadableStamp_.clear();
-            return picture;
+        if ((outcome.picture = ReadPicture(path))) {
+            outcome.unreadableStamp.clear();
+            return outcome;
         }
     }
-    unreadableStamp_ = FileStamp(path);
-    return nullptr;
+    outcome.unreadableStamp = FileStamp(path);
+    return outcome;
+}
+
+TTile::PictureOutcome TTile::LoadPreview(const PictureSource& source) {
+    PictureOutcome outcome = LoadPicture(source);
+    if (outcome.picture)
+        outcome.picture = PreviewOf(Framed(std::move(outcome.picture), source.border), source.previewWidth,
+                                    source.previewHeight);
+    return outcome;
 }
 
 bool TTile::MakeBitmaps(int which) {
     if (preview_ && textureBitmap_) return true;
     std::unique_ptr<Bitmap> picture = LoadPicture();
     if (!picture) return false;
-    if (border > 0) {
-        auto framed =
-            std::make_unique<Bitmap>(picture->Width() + 2 * border, picture->Height() + 2 * border, kGray);
-        framed->Draw(border, border, *picture);
-        picture = std::move(framed);
-    }
+    picture = Framed(std::move(picture), border);
     const int pw = picture->Width(), ph = picture->Height();
 
     if (which == kBothBitmaps || which == kTextureOnly) {
@@ -197,18 +261,7 @@ bool TTile::MakeBitmaps(int which) {
 
     if (which == kBothBitmaps || which == kPreviewOnly) {
         preview_.reset();
-        if (pw > previewWidth || ph > previewHeight) {
-            const double factor =
-                std::min(static_cast<double>(previewWidth) / pw, static_cast<double>(previewHeight) / ph);
-            Bitmap scaled(std::max(RoundEven(pw * factor), 1), std::max(RoundEven(ph * factor), 1));
-            Resample(*picture, scaled);
-            auto preview = std::make_unique<Bitmap>(previewWidth, previewHeight, colours::White);
-            preview->Draw(RoundEven((previewWidth - scaled.Width()) / 2.0),
-                          RoundEven((previewHeight - scaled.Height()) / 2.0), scaled);
-            preview_ = std::move(preview);
-        } else {
-            preview_ = std::move(picture);
-        }
+        preview_ = PreviewOf(std::move(picture), previewWidth, previewHeight);
     }
     return true;
 }

@@ -30,9 +30,36 @@ public:
     TTile(const TTile&) = delete;
     TTile& operator=(const TTile&) = delete;
 
+    // What reading the picture needs, copied from the tile: a worker reads from it while the
+    // catalogue may change or go. What the read learnt goes back to the tile (Adopt) on the
+    // window's thread, and only while the tile is known to be alive.
+    struct PictureSource {
+        std::string path;  // picturePath
+        std::string name;  // PICTURE as the catalogue gives it
+        std::size_t folderLength = 0;
+        std::string server;
+        std::string remotePicturesPath;
+        bool downloadFailed = false;
+        std::string unreadableStamp;
+        int border = 0;
+        int previewWidth = 80, previewHeight = 80;
+    };
+    struct PictureOutcome {
+        std::unique_ptr<Bitmap> picture;
+        bool downloadFailed = false;
+        std::string unreadableStamp;
+    };
+
     // The picture as a new bitmap, fetched from the server first when it is missing; null when
     // it cannot be had.
     std::unique_ptr<Bitmap> LoadPicture();
+    PictureSource Source() const;
+    // LoadPicture without the tile: safe on any thread.
+    static PictureOutcome LoadPicture(const PictureSource& source);
+    // The list's preview (framed, fitted into the preview size) instead of the picture.
+    static PictureOutcome LoadPreview(const PictureSource& source);
+    // Keeps what a read of Source() learnt: a failed download, a file that stays unreadable.
+    void Adopt(const PictureOutcome& outcome);
     // Makes the texture bitmap, the preview or both from the picture; false without a picture.
     bool MakeBitmaps(int which);
     // The preview, made when missing; throws std::runtime_error when it cannot be made.
@@ -61,6 +88,9 @@ public:
     // The waits of LoadPicture's retries go through this (tests count them instead of sleeping).
     using WaitFunction = std::function<void(int milliseconds)>;
     static void SetRetryWait(WaitFunction wait);
+    // The window's thread must never sleep: there an unreadable picture is read once and the
+    // retries are left to a later request. Other threads (workers, the command line) wait.
+    static void SetRetryWaitsOnThisThread(bool allowed);
 
     int previewWidth = 80, previewHeight = 80;
     int textureWidth = 256, textureHeight = 256;
@@ -83,9 +113,6 @@ public:
     double boxArea = 0;  // m²
 
 private:
-    std::unique_ptr<Bitmap> ReadPicture(const std::string& path) const;
-    void DownloadPicture();
-
     std::string pictureName_;
     std::size_t picturesFolderLength_ = 0;  // picturePath begins with the pictures folder
     // Size and time of a picture file that could not be read even after the retries: the same

@@ -125,7 +125,10 @@ TTile* TileOnSurface(Design& design, const SurfaceRef& surface) {
 }
 
 bool LoadTexturePreview(TTeksturaElementu& texture, Bitmap& picture, int side) {
-    const std::string& path = texture.previewPath;
+    return LoadTexturePreview(texture.previewPath, texture.previewFetchFailed, picture, side);
+}
+
+bool LoadTexturePreview(const std::string& path, bool& fetchFailed, Bitmap& picture, int side) {
     if (path.empty()) return false;
     const std::filesystem::path file(path);
     std::string local = path;
@@ -134,14 +137,14 @@ bool LoadTexturePreview(TTeksturaElementu& texture, Bitmap& picture, int side) {
         if (auto found = FindFileIgnoringCase(file.parent_path().string(), file.filename().string()))
             local = *found;
     }
-    if (!FileExists(local) && !texture.previewFetchFailed) {
+    if (!FileExists(local) && !fetchFailed) {
         TNetModule* module = NetModule();
         std::error_code error;
         std::filesystem::create_directories(file.parent_path(), error);
         const bool fetched =
             module && module->Download("KOLORY/PREVIEW/" + UpperCasePolish(file.filename().string()), path) &&
             FileExists(path);
-        if (!fetched) texture.previewFetchFailed = true;
+        if (!fetched) fetchFailed = true;
         local = path;
     }
     Bitmap read;

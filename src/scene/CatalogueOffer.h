@@ -46,6 +46,9 @@ TTile* TileOnSurface(Design& design, const SurfaceRef& surface);
 // server once when it is missing (a failed fetch is not repeated in this run); false when there
 // is none or it cannot be read.
 bool LoadTexturePreview(TTeksturaElementu& texture, Bitmap& picture, int side = 64);
+// The same from a copy of the texture's preview path, safe on any thread: fetchFailed says
+// whether a fetch was already refused, and comes back true when this one failed.
+bool LoadTexturePreview(const std::string& previewPath, bool& fetchFailed, Bitmap& picture, int side = 64);
 
 // Breaks a name too wide for its item into two lines: words are taken from the front, each with
 // the separator that ends it (a space, or "_" when the rest holds no space), while the first line

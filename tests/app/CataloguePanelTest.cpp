@@ -230,9 +230,9 @@ TEST_F(CataloguePanelTest, ListsAGroupsElementsSortedWithCapitalNamesAndCachedPi
     const QRect first = list.visualRect(list.Model().index(0));
     EXPECT_EQ(first.width(), CataloguePanel::kElementColumn);
     EXPECT_NEAR(first.height(), list.viewport()->height(), 1);
-    // Drawing loads each picture once; drawing again reads the cache.
+    // Drawing asks for each picture once, loaded on workers; drawing again reads the cache.
     list.grab();
-    EXPECT_EQ(panel->Pictures().Size(), list.Model().rowCount());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->Pictures().Size() == list.Model().rowCount(); }));
     EXPECT_TRUE(panel->Pictures().Has(expected->Item(0)));
     // Every group: all elements.
     panel->ShowGroupElements(-1);
@@ -244,7 +244,7 @@ TEST_F(CataloguePanelTest, ListsAGroupsElementsSortedWithCapitalNamesAndCachedPi
     panel->ShowGroupElements(group);
     EXPECT_EQ(panel->Pictures().Size(), 0);
     list.grab();
-    EXPECT_EQ(panel->Pictures().Size(), list.Model().rowCount());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->Pictures().Size() == list.Model().rowCount(); }));
 }
 
 // A picture that cannot be read leaves the item with its name alone, and is not read again.
@@ -258,13 +258,14 @@ TEST_F(CataloguePanelTest, AnUnreadablePreviewShowsTheNameAndIsNotReadAgain) {
     panel->ShowGroupElements(group);
     CatalogueListView& list = *panel->ElementList();
     list.grab();
-    ASSERT_TRUE(panel->Pictures().Has(&broken));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->Pictures().Has(&broken); }));
     int loads = 0;
-    const QPixmap& again = panel->Pictures().Get(&broken, [&loads] {
+    const std::optional<QPixmap> again = panel->Pictures().Get(&broken, [&loads] {
         ++loads;
-        return QPixmap(4, 4);
+        return PictureCache::Load();
     });
-    EXPECT_TRUE(again.isNull());
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->isNull());
     EXPECT_EQ(loads, 0);
     list.grab();
 }
@@ -383,20 +384,20 @@ TEST_F(CataloguePanelTest, ATextureWithoutAPreviewIsListedByItsNameAlone) {
     CatalogueListView& list = *panel->TextureList();
     ASSERT_TRUE(list.isVisible());
     list.grab();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->Pictures().Has(&missing); }));
     EXPECT_TRUE(missing.previewFetchFailed);
     int loads = 0;
-    EXPECT_TRUE(panel->Pictures()
-                    .Get(&missing,
-                         [&loads] {
-                             ++loads;
-                             return QPixmap(64, 64);
-                         })
-                    .isNull());
+    const std::optional<QPixmap> again = panel->Pictures().Get(&missing, [&loads] {
+        ++loads;
+        return PictureCache::Load();
+    });
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->isNull());
     EXPECT_EQ(loads, 0);
     for (const OfferedTexture& listed : panel->ListedTextures()) {
         if (listed.texture == &missing) continue;
-        ASSERT_TRUE(panel->Pictures().Has(listed.texture));
-        EXPECT_EQ(panel->Pictures().Get(listed.texture, {}).size(), QSize(64, 64)) << listed.texture->name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->Pictures().Has(listed.texture); }));
+        EXPECT_EQ(panel->Pictures().Find(listed.texture)->size(), QSize(64, 64)) << listed.texture->name;
     }
     // After the failed fetch its picture is not asked for again.
     Bitmap picture;
@@ -602,8 +603,8 @@ TEST_F(TileFilters, UncheckedKindsAreLeftOutAndOnlyTheirKindsShow) {
     ASSERT_TRUE(panel->TileList()->isVisible());
     panel->TileList()->grab();
     const void* first = panel->TileList()->Model().ObjectAt(0);
-    ASSERT_TRUE(panel->Pictures().Has(first));
-    EXPECT_TRUE(panel->Pictures().Get(first, {}).isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->Pictures().Has(first); }));
+    EXPECT_TRUE(panel->Pictures().Find(first)->isNull());
     EXPECT_FALSE(panel->KindAction(kTileUniversal)->isVisible());
     EXPECT_TRUE(panel->KindAction(kTileFloor)->isVisible());
     panel->TilesTree()->setCurrentItem(item);

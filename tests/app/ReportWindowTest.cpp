@@ -1,6 +1,6 @@
 // The bill's window: element lines with a price changed through the price editor, the tile part
 // hidden without tiles, the order part following the waste allowance, the page it saves and
-// opens, and the bill on a printer.
+// opens, the PDF written on a worker, and the bill on a printer.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -66,10 +67,16 @@ protected:
             opened.push_back(url);
             return true;
         };
+        window.showWarning = [this](const QString& text) { warnings.push_back(text); };
+    }
+    static std::string TempPdf(const std::string& name) {
+        return (std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()) + ".pdf"))
+            .string();
     }
     test::ScopedConfigDir config;
     TRaportForm1 window;
     std::vector<QUrl> opened;
+    std::vector<QString> warnings;
 };
 
 TEST_F(ReportWindowTest, APriceOf12Point5OnALineOfThreeShows37Point50AndTheTotal) {
@@ -147,8 +154,21 @@ TEST_F(ReportWindowTest, AnEmptyBillShowsNoTilePartAndItsPageHoldsOnlyTheFrame) 
     EXPECT_EQ(window.ElementsTotal()->text(), "");
     EXPECT_EQ(window.windowTitle(), QString::fromUtf8("Zestawienie"));
 
-    const QString path = window.SaveHtml();
-    ASSERT_FALSE(path.isEmpty());
+    // Written on a worker: the buttons that write wait for it, the page opens when it is written.
+    QSignalSpy finished(&window, &TRaportForm1::writeFinished);
+    ASSERT_TRUE(window.SaveHtml());
+    EXPECT_TRUE(window.Writing());
+    EXPECT_FALSE(window.SaveButton()->isEnabled());
+    EXPECT_FALSE(window.PdfButton()->isEnabled());
+    EXPECT_TRUE(window.PrintButton()->isEnabled());
+    EXPECT_FALSE(window.SaveHtml());
+    ASSERT_TRUE(finished.wait());
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_TRUE(finished[0][1].toBool());
+    EXPECT_TRUE(window.SaveButton()->isEnabled());
+    EXPECT_TRUE(window.PdfButton()->isEnabled());
+    EXPECT_TRUE(warnings.empty());
+    const QString path = finished[0][0].toString();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(path));
     EXPECT_TRUE(path.endsWith("/ard_report.htm"));
@@ -239,14 +259,59 @@ TEST_F(ReportWindowTest, ThePdfTakesThePrintersPaperAndOrientation) {
     window.Printer().setPageOrientation(QPageLayout::Landscape);
     EXPECT_EQ(window.PdfPage().paper, TPaperSize::A5);
     EXPECT_TRUE(window.PdfPage().landscape);
-    const std::string pdf =
-        (std::filesystem::temp_directory_path() / ("ardelio-bill-" + std::to_string(getpid()) + ".pdf"))
-            .string();
+    const std::string pdf = TempPdf("ardelio-bill");
+    QSignalSpy finished(&window, &TRaportForm1::writeFinished);
     ASSERT_TRUE(window.SavePdf(QString::fromStdString(pdf)));
+    ASSERT_TRUE(finished.wait());
+    EXPECT_EQ(finished[0][0].toString().toStdString(), pdf);
+    EXPECT_TRUE(finished[0][1].toBool());
+    EXPECT_TRUE(warnings.empty());
     const testing::CliOutcome text = testing::PdfText(pdf);
     ASSERT_EQ(text.exitCode, 0) << text.err;
     EXPECT_NE(text.out.find("Szafka 60"), std::string::npos) << text.out;
     std::filesystem::remove(pdf);
+}
+
+TEST_F(ReportWindowTest, APdfThatCannotBeWrittenIsToldWhenItsWriteEnds) {
+    window.SetReport(ElementsOnly());
+    QSignalSpy finished(&window, &TRaportForm1::writeFinished);
+    const std::string pdf = TempPdf("ardelio-no-such-folder") + "/bill.pdf";
+    ASSERT_TRUE(window.SavePdf(QString::fromStdString(pdf)));
+    EXPECT_TRUE(warnings.empty());
+    ASSERT_TRUE(finished.wait());
+    EXPECT_FALSE(finished[0][1].toBool());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], UiText(19));
+    EXPECT_TRUE(window.PdfButton()->isEnabled());
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+// Closing waits for the write under way and tells its outcome before the window goes; a window
+// destroyed without closing waits too. Either way the file is whole.
+TEST_F(ReportWindowTest, ClosingWhileAWriteRunsWaitsForItAndTellsItsOutcomeOnce) {
+    const std::string closed = TempPdf("ardelio-closed"), destroyed = TempPdf("ardelio-destroyed");
+    window.SetReport(ElementsOnly());
+    window.show();
+    QSignalSpy finished(&window, &TRaportForm1::writeFinished);
+    ASSERT_TRUE(window.SavePdf(QString::fromStdString(closed)));
+    window.reject();
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_TRUE(finished[0][1].toBool());
+    EXPECT_FALSE(window.Writing());
+    QApplication::processEvents();
+    EXPECT_EQ(finished.size(), 1);
+
+    auto other = std::make_unique<TRaportForm1>();
+    other->SetReport(ElementsOnly());
+    ASSERT_TRUE(other->SavePdf(QString::fromStdString(destroyed)));
+    other.reset();
+    QApplication::processEvents();
+    for (const std::string& pdf : {closed, destroyed}) {
+        const testing::CliOutcome text = testing::PdfText(pdf);
+        ASSERT_EQ(text.exitCode, 0) << text.err;
+        EXPECT_NE(text.out.find("Szafka 60"), std::string::npos) << text.out;
+        std::filesystem::remove(pdf);
+    }
 }
 
 TEST_F(ReportWindowTest, EveryControlHasAName) {

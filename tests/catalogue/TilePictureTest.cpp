@@ -204,6 +204,40 @@ TEST_F(TilePictureTest, AnUnreadableFileIsRetriedBrieflyOnceAndThenTakenAsItIs) 
     }
 }
 
+// The window's thread reads an unreadable file once and never waits; the grace is left to a
+// later read on a thread that may wait, and the tile remembers nothing the quick read could not tell.
+TEST_F(TilePictureTest, AThreadThatMayNotWaitReadsOnceAndLeavesTheGraceToALaterRead) {
+    TTile* tile = MakeTile("late.jpg");
+    WriteFile(tile->picturePath, "half written");
+    TTile::SetRetryWaitsOnThisThread(false);
+    EXPECT_EQ(tile->LoadPicture(), nullptr);
+    EXPECT_EQ(tile->LoadPicture(), nullptr);
+    TTile::SetRetryWaitsOnThisThread(true);
+    EXPECT_TRUE(waits.empty());
+    EXPECT_FALSE(tile->downloadFailed);
+    EXPECT_EQ(tile->LoadPicture(), nullptr);
+    EXPECT_GT(TotalWait(), 0);
+
+    // What a worker reads from a copy goes back to the tile only when adopted.
+    const TTile::PictureSource source = tile->Source();
+    WriteFile(tile->picturePath, AsString(PictureJpeg(160, 80)));
+    TTile::PictureOutcome preview = TTile::LoadPreview(source);
+    ASSERT_NE(preview.picture, nullptr);
+    EXPECT_EQ(preview.picture->Width(), tile->previewWidth);
+    EXPECT_EQ(preview.picture->Height(), tile->previewHeight);
+    EXPECT_TRUE(preview.unreadableStamp.empty());
+    tile->Adopt(preview);
+    EXPECT_NE(tile->LoadPicture(), nullptr);
+
+    TTile* missing = MakeTile("missing.jpg");
+    const TTile::PictureOutcome none = TTile::LoadPicture(missing->Source());
+    EXPECT_EQ(none.picture, nullptr);
+    EXPECT_TRUE(none.downloadFailed);
+    EXPECT_FALSE(missing->downloadFailed);
+    missing->Adopt(none);
+    EXPECT_TRUE(missing->downloadFailed);
+}
+
 TEST_F(TilePictureTest, PictureNamesIgnoreLetterCaseButNeverLeaveTheFolder) {
     TTile* tile = MakeTile("Mixed.JPG");
     WriteFile(PicturesFolder() + "mixed.jpg", AsString(PictureJpeg(20, 10)));
