@@ -5,11 +5,12 @@
 // Goals: at most 100 ms each, 300 ms for the 3D switch. The network's timeouts are the
 // program's own (5 s to connect, 15 s without a byte), so the first phase takes about 15 s.
 //
-// Usage: bench_responsiveness (under a display for the 3D phase, e.g. xvfb-run)
+// Usage: bench_responsiveness [start] [update] [import] [3d] (all when none is named; under a
+// display for the 3D phase, e.g. xvfb-run)
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFileDialog>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <chrono>
@@ -107,53 +108,49 @@ void UpdateAgainstATricklingServer(const std::string& www) {
     Report("update against a trickling server", meter.Longest(), 100);
 }
 
-// A grid of triangles in OBJ text, about megabytes large.
-std::string WriteModel(const std::string& folder, int megabytes) {
+// A wavy grid of 490,000 triangles in OBJ text with normals and texture coordinates: about 55 MB,
+// below the import's limit on triangles.
+std::string WriteModel(const std::string& folder) {
     const std::string path = folder + "/duzy.obj";
-    std::ofstream out(path);
-    long long written = 0;
-    int row = 0;
-    constexpr int kColumns = 1000;
-    while (written < megabytes * 1000000LL) {
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    if (!out) return path;
+    constexpr int kColumns = 500, kRows = 490;
+    for (int row = 0; row <= kRows; ++row)
         for (int column = 0; column <= kColumns; ++column) {
-            char line[96];
-            const int n = std::snprintf(line, sizeof line, "v %.4f %.4f %.4f\n", column * 0.0005,
-                                        row * 0.0005, 0.01 * ((column * 7 + row * 3) % 11));
-            out.write(line, n);
-            written += n;
+            const double x = column * 0.001234567, y = row * 0.001234567,
+                         z = 0.01 * ((column * 7 + row * 3) % 11);
+            std::fprintf(out, "v %.9f %.9f %.9f\nvn %.9f %.9f %.9f\nvt %.9f %.9f\n", x, y, z, 0.0, 0.0, 1.0,
+                         column / double(kColumns), row / double(kRows));
         }
-        if (row > 0) {
-            for (int column = 1; column <= kColumns; ++column) {
-                const long long a = static_cast<long long>(row - 1) * (kColumns + 1) + column, b = a + 1,
-                                c = a + kColumns + 1, d = c + 1;
-                char line[128];
-                const int n = std::snprintf(line, sizeof line, "f %lld %lld %lld\nf %lld %lld %lld\n", a, b,
-                                            d, a, d, c);
-                out.write(line, n);
-                written += n;
-            }
+    for (int row = 1; row <= kRows; ++row)
+        for (int column = 1; column <= kColumns; ++column) {
+            const long a = static_cast<long>(row - 1) * (kColumns + 1) + column, b = a + 1,
+                       c = a + kColumns + 1, d = c + 1;
+            std::fprintf(out,
+                         "f %ld/%ld/%ld %ld/%ld/%ld %ld/%ld/%ld\nf %ld/%ld/%ld %ld/%ld/%ld %ld/%ld/%ld\n", a,
+                         a, a, b, b, b, d, d, d, a, a, a, d, d, d, c, c, c);
         }
-        ++row;
-    }
+    std::fclose(out);
     return path;
 }
 
 void ImportALargeModel(const std::string& folder) {
     WriteSetting(kServersSection, "elements", "");
     WriteSetting(kServersSection, "tiles", "");
-    const std::string model = WriteModel(folder, 50);
+    const std::string model = WriteModel(folder);
     ApplicationObjects objects;
     objects.Window().show();
     objects.UseDatabase(objects.Databases().ActiveEntry());
     objects.Window().NewRoom(0, {400, 300, 0, 0, 0});
-    // The file dialog is answered with the model, the import dialog with OK once it has read it.
+    // The file is chosen, the import dialog answered with OK once it has read the model.
     bool done = false, okPressed = false;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* files = qobject_cast<QFileDialog*>(widget); files && files->isVisible()) {
-                files->selectFile(QString::fromStdString(model));
-                QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+            // A refusal is told and not retried.
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                std::fprintf(stderr, "%s\n", box->text().toStdString().c_str());
+                box->reject();
             }
             if (auto* dialog = qobject_cast<ImportModelDialog*>(widget);
                 dialog && dialog->isVisible() && !dialog->Busy() && !okPressed) {
@@ -163,6 +160,9 @@ void ImportALargeModel(const std::string& folder) {
         }
     });
     answer.start(50);
+    objects.Window().chooseFile = [&](const QString&, const QString&, bool, const QString&) {
+        return QString::fromStdString(model);
+    };
     test::StallMeter meter;
     QTimer::singleShot(0, [&] {
         objects.Window().Action("ImportModel1")->trigger();
@@ -195,7 +195,6 @@ void FirstSwitchTo3D(const std::string& folder, const std::string& data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication application(argc, argv);
     test::ScopedConfigDir config;
     test::ScopedDataRoot data;
@@ -206,9 +205,16 @@ int main(int argc, char** argv) {
     SetModelWorkerProgram(ARDELIO_BINARY_DIR "/src/cli/ardelio-cli");
     const std::string www = config.Path() + "/www";
     ServeDatabases(www);
-    StartAgainstASilentServer(www);
-    UpdateAgainstATricklingServer(www);
-    ImportALargeModel(config.Path());
-    FirstSwitchTo3D(config.Path(), data.Path());
+    // Phases may be named to run alone: start, update, import, 3d.
+    const auto wanted = [&](const char* phase) {
+        if (argc < 2) return true;
+        for (int i = 1; i < argc; ++i)
+            if (std::string(argv[i]) == phase) return true;
+        return false;
+    };
+    if (wanted("start")) StartAgainstASilentServer(www);
+    if (wanted("update")) UpdateAgainstATricklingServer(www);
+    if (wanted("import")) ImportALargeModel(config.Path());
+    if (wanted("3d")) FirstSwitchTo3D(config.Path(), data.Path());
     return 0;
 }

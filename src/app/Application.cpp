@@ -301,16 +301,11 @@ int ApplicationObjects::UpdateElementsCatalogue(TParametryBaz* entry) {
     entry->Activate();
     const ElementsDatabaseFetch fetch = TElemBase::PrepareFetch(*entry);
     elementsEntry_ = entry;
-    elementsUpdate_ = window_->Work().Start(UiText(kTextUpdatingElements), Resource::ElementsCatalogue,
-                                            [this, entry, fetch](const auto&) {
-                                                const bool fetched = TElemBase::Fetch(fetch);
-                                                return BackgroundWork::Finish([this, entry, fetched] {
-                                                    elementsUpdate_ = 0;
-                                                    // Another entry chosen meanwhile has the last word.
-                                                    if (databases_->ActiveEntry() == entry)
-                                                        window_->UseElementsCatalogue(entry, fetched);
-                                                });
-                                            });
+    elementsUpdate_ = window_->Work().Start(
+        UiText(kTextUpdatingElements), Resource::ElementsCatalogue, [this, entry, fetch](const auto&) {
+            const bool fetched = TElemBase::Fetch(fetch);
+            return BackgroundWork::Finish([this, entry, fetched] { ElementsFetched(entry, fetched); });
+        });
     return elementsUpdate_;
 }
 
@@ -321,28 +316,37 @@ int ApplicationObjects::UpdateTileCatalogue() {
     if (firstStart_ && !statusProgress_) statusProgress_ = std::make_unique<StatusProgress>(*status_);
     loader.SetProgress(firstStart_ ? statusProgress_.get() : nullptr);
     auto manager = std::make_shared<std::unique_ptr<TTilesManagerCustom3>>(loader.PrepareManager());
-    return window_->Work().Start(UiText(kTextUpdatingTiles), Resource::TilesCatalogue,
-                                 [this, manager](const auto&) {
-                                     bool loaded = false;
-                                     std::exception_ptr error;
-                                     try {
-                                         loaded = TTilesDBLoader::LoadManager(**manager);
-                                     } catch (...) {
-                                         error = std::current_exception();
-                                     }
-                                     return BackgroundWork::Finish([this, manager, loaded, error] {
-                                         if (error) {
-                                             // Thrown where the load is waited for, else told at once.
-                                             if (tilesWaited_) {
-                                                 tilesError_ = error;
-                                                 return;
-                                             }
-                                             std::rethrow_exception(error);
-                                         }
-                                         if (TTilesDBLoader::Instance().Install(std::move(*manager), loaded))
-                                             window_->TilesLoaded();
-                                     });
-                                 });
+    return window_->Work().Start(
+        UiText(kTextUpdatingTiles), Resource::TilesCatalogue, [this, manager](const auto&) {
+            bool loaded = false;
+            std::exception_ptr error;
+            try {
+                loaded = TTilesDBLoader::LoadManager(**manager);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            return BackgroundWork::Finish(
+                [this, manager, loaded, error] { TilesLoaded(std::move(*manager), loaded, error); });
+        });
+}
+
+void ApplicationObjects::ElementsFetched(TParametryBaz* entry, bool fetched) {
+    elementsUpdate_ = 0;
+    // Another entry chosen meanwhile has the last word.
+    if (databases_->ActiveEntry() == entry) window_->UseElementsCatalogue(entry, fetched);
+}
+
+void ApplicationObjects::TilesLoaded(std::unique_ptr<TTilesManagerCustom3> manager, bool loaded,
+                                     std::exception_ptr error) {
+    if (error) {
+        // Thrown where the load is waited for, else told at once.
+        if (tilesWaited_) {
+            tilesError_ = error;
+            return;
+        }
+        std::rethrow_exception(error);
+    }
+    if (TTilesDBLoader::Instance().Install(std::move(manager), loaded)) window_->TilesLoaded();
 }
 
 void ApplicationObjects::RetryCatalogues() {
@@ -356,7 +360,8 @@ bool ApplicationObjects::RunNewRoom(bool firstRoom) {
 }
 
 void ApplicationObjects::LoadTileCatalogue() {
-    if (!tilesUpdate_ || !window_->Work().IsRunning(tilesUpdate_)) tilesUpdate_ = UpdateTileCatalogue();
+    // The load the first activation started, or a new one.
+    if (!tilesUpdate_) tilesUpdate_ = UpdateTileCatalogue();
     tilesWaited_ = true;
     window_->Work().WaitFor(tilesUpdate_);
     tilesWaited_ = false;

@@ -24,6 +24,7 @@ class MainWindow;
 class QtUiHooks;
 class StatusProgress;
 class TListaBaz;
+class TTilesManagerCustom3;
 class TParametryBaz;
 
 // ardelio [--data DIR] [--lang pl|en] [FILE.npf]
@@ -96,6 +97,9 @@ public:
 
 private:
     void Step(const std::string& name);
+    // Back on the window's thread when the background work has ended.
+    void ElementsFetched(TParametryBaz* entry, bool fetched);
+    void TilesLoaded(std::unique_ptr<TTilesManagerCustom3> manager, bool loaded, std::exception_ptr error);
     void ConnectWindow();
 
     Trace trace_;

@@ -403,12 +403,18 @@ void ImportModelDialog::FinishImport(std::optional<ImportedElement> element, con
     accept();
 }
 
+QString ImportModelDialog::FileFilter() {
+    return "Modele 3D (*.obj *.3ds *.dae *.gltf *.glb *.fbx *.ply *.stl *.off *.zip);;Wszystkie pliki (*)";
+}
+
 std::optional<ImportedElement> ImportModelDialog::Run(QWidget* parent, const std::string& dataRoot) {
-    const QString file = QFileDialog::getOpenFileName(
-        parent, "Importuj model", QString(),
-        "Modele 3D (*.obj *.3ds *.dae *.gltf *.glb *.fbx *.ply *.stl *.off *.zip);;Wszystkie pliki (*)");
+    const QString file = QFileDialog::getOpenFileName(parent, "Importuj model", QString(), FileFilter());
     if (file.isEmpty()) return std::nullopt;
-    const std::string path = file.toStdString();
+    return Run(parent, dataRoot, file.toStdString());
+}
+
+std::optional<ImportedElement> ImportModelDialog::Run(QWidget* parent, const std::string& dataRoot,
+                                                      const std::string& path) {
     while (true) {
         // The window stays live while the worker reads; the progress box only offers to cancel.
         QProgressDialog progress(UiText(1081), UiText(7), 0, 0, parent);

@@ -55,6 +55,11 @@ public:
     // then lets the catalogue take the element in (TElemBase::RefreshUserElements) and opens its
     // group.
     static std::optional<ImportedElement> Run(QWidget* parent, const std::string& dataRoot);
+    // The same for a file already chosen.
+    static std::optional<ImportedElement> Run(QWidget* parent, const std::string& dataRoot,
+                                              const std::string& path);
+    // The file dialog's filter of model files.
+    static QString FileFilter();
     // Changing an imported element (name, group, size, kind, elevation, price); true when OK saved
     // the change. The caller then refreshes the catalogue as after an import.
     static bool Edit(QWidget* parent, const std::string& dataRoot, int elementId);

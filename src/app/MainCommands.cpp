@@ -310,7 +310,9 @@ void MainWindow::QuitCommand() {
 // ---- the user's own models ----
 
 void MainWindow::ImportModelCommand() {
-    const auto added = ImportModelDialog::Run(this, DataRoot());
+    const QString file = ChooseFile("Importuj model", ImportModelDialog::FileFilter(), false);
+    if (file.isEmpty()) return;
+    const auto added = ImportModelDialog::Run(this, DataRoot(), file.toStdString());
     if (added) ShowUserElements(added->groupId);
 }
 

@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -459,7 +460,11 @@ QWidget* MainWindow::CreateDrawingArea() {
         view3D_->onViewCreated = [this](TMyOpenGL& view) {
             design_->AttachView(&view);
             view.SetMirrorFloor(Action("MirroOnTheFloorMode")->isChecked());
-            if (design_->HasRoom()) PrepareScene(true);
+            // Built in the loop's next pass: the window answers between making the view and
+            // building its scene.
+            QTimer::singleShot(0, this, [this] {
+                if (design_->HasRoom() && design_->View()) PrepareScene(true);
+            });
             // The view comes to life with the first switch to 3D mode.
             if (mode_ == Mode::View3D) ListenToViewSelection();
         };

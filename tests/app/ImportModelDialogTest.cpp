@@ -15,11 +15,13 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "AppTestSupport.h"
 #include "CliRunner.h"
+#include "StallMeter.h"
 #include "app/CatalogueList.h"
 #include "app/CataloguePanel.h"
 #include "app/ElementsTree.h"
@@ -290,6 +292,59 @@ TEST_F(ImportModelDialogTest, TheWindowOffersTheImportAndShowsTheUsersGroupWithT
 }
 
 // The list's context menu on an imported element deletes it, and the list follows.
+// A wavy grid of about 100,000 triangles (some 8 MB of text): long enough to read that a window
+// waiting for it would stall.
+std::string WriteLargeModel(const fs::path& folder) {
+    fs::create_directories(folder);
+    const std::string path = (folder / "siatka.obj").string();
+    std::ofstream out(path);
+    constexpr int kSide = 224;
+    for (int row = 0; row <= kSide; ++row)
+        for (int column = 0; column <= kSide; ++column)
+            out << "v " << column * 0.004 << ' ' << row * 0.004 << ' ' << 0.01 * ((column * 7 + row * 3) % 11)
+                << "\nvn 0 0 1\n";
+    for (int row = 1; row <= kSide; ++row)
+        for (int column = 1; column <= kSide; ++column) {
+            const int a = (row - 1) * (kSide + 1) + column, b = a + 1, c = a + kSide + 1, d = c + 1;
+            out << "f " << a << "//" << a << ' ' << b << "//" << b << ' ' << d << "//" << d << "\nf " << a
+                << "//" << a << ' ' << d << "//" << d << ' ' << c << "//" << c << '\n';
+        }
+    return path;
+}
+
+// The window goes on answering while the worker reads the model, draws it and imports it.
+TEST_F(ImportModelDialogTest, TheWindowAnswersWhileALargeModelIsReadAndImported) {
+    if (!data.Available()) GTEST_SKIP() << "the sample catalogue was not generated";
+    const std::string model = WriteLargeModel(fs::path(data.Path()) / "duze");
+    TListaBaz databases;
+    TParametryBaz* entry = AddDefaultDatabaseEntry(databases);
+    MainWindow window(DesignServices{&databases, nullptr});
+    window.show();
+    ASSERT_TRUE(window.UseElementsCatalogue(entry));
+    window.chooseFile = [&](const QString&, const QString&, bool, const QString&) {
+        return QString::fromStdString(model);
+    };
+    bool okPressed = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<ImportModelDialog*>(widget);
+                dialog && dialog->isVisible() && !dialog->Busy() && !okPressed) {
+                okPressed = true;
+                dialog->OkButton()->click();
+            }
+    });
+    answer.start(20);
+    test::StallMeter meter;
+    window.Action("ImportModel1")->trigger();
+    EXPECT_LT(meter.Longest(), std::chrono::milliseconds(1500));
+    EXPECT_TRUE(okPressed);
+    UserCatalogue user(data.Path());
+    ASSERT_TRUE(user.Load());
+    ASSERT_EQ(user.Elements().size(), 1u);
+    EXPECT_NE(window.GetDesign().ElementsCatalogue()->FindElement(user.Elements().front().id), nullptr);
+}
+
 TEST_F(ImportModelDialogTest, AnImportedElementIsDeletedFromTheListsContextMenu) {
     if (!data.Available()) GTEST_SKIP() << "the sample catalogue was not generated";
     auto owned = Dialog();

@@ -65,10 +65,13 @@ protected:
         return std::nullopt;
     }
 
+    // The saved design without the time of saving, which may tick between two saves.
     std::string Saved() {
         MemoryStream bytes;
         EXPECT_TRUE(SaveProjectToStream(design->Scene(), &bytes));
-        return std::string(bytes.Chars(), bytes.Data().size());
+        std::string saved(bytes.Chars(), bytes.Data().size());
+        if (saved.size() >= kDateAt + 8) saved.replace(kDateAt, 8, 8, '\0');
+        return saved;
     }
 
     int SingleTiles() { return design->Scene().SingleTiles().Count(); }

@@ -12,11 +12,13 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "RequireGl.h"
 #include "app/AppTestSupport.h"
 #include "app/BillJourney.h"
+#include "app/StallMeter.h"
 #include "app/CataloguePanel.h"
 #include "app/MainWindow.h"
 #include "app/View3DWidget.h"
@@ -47,11 +49,14 @@ TEST(BillJourney, AReopenedTiledProjectsBillInThe3DViewIsTheCliReportAlsoAfterAn
     QApplication::processEvents();
     ASSERT_TRUE(window.UseElementsCatalogue(AddDefaultDatabaseEntry(databases)));
     ASSERT_GE(window.OpenProject(project), 0);
+    // The first switch makes the view and builds the scene: the window never stops for long.
+    test::StallMeter meter;
     window.SwitchTo3D();
     for (int i = 0; i < 100 && !(window.View3D() && window.View3D()->View()); ++i)
         WaitFor(20);
     ASSERT_TRUE(window.View3D() && window.View3D()->View()) << "the widget got no OpenGL context";
     WaitFor(100);
+    EXPECT_LT(meter.Longest(), std::chrono::milliseconds(1500));
     ASSERT_EQ(window.GetDesign().View(), window.View3D()->View());
     // The room fills the view: what is drawn spans most of its width or height, and no side is cut.
     const QImage frame = window.View3D()->grabFramebuffer();
