@@ -530,6 +530,10 @@ QWidget* MainWindow::CreateFoot() {
         b->setAccessibleName(UiText(hint));
         b->setAutoRaise(true);
         b->setCursor(Qt::ArrowCursor);
+        // Written as the strip's labels are.
+        QPalette palette = b->palette();
+        palette.setColor(QPalette::ButtonText, foot->palette().color(QPalette::WindowText));
+        b->setPalette(palette);
         b->hide();
         return b;
     };
