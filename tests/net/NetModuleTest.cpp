@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "GlobalClasses/GlobalParameters.h"
 #include "GlobalClasses/TextTable.h"
@@ -622,6 +624,56 @@ TEST_F(NetModuleTest, TransferEventsFrameEveryTransfer) {
     EXPECT_FALSE(module->DownloadFrom(server.Host(), "/a.txt", Local("c.txt")));
     EXPECT_EQ(seen, (std::vector<std::string>{"started " + Local("c.txt"), "ended failed"}));
     ASSERT_TRUE(WriteSetting(kNetworkSection, "online", "online"));
+}
+
+// Transfers asked for on other threads take turns; a cancel ends the running one and those waiting
+// at once, keeps the old files, and says nothing of the server.
+TEST_F(NetModuleTest, WorkersTakeTurnsAndACancelEndsThemAtOnce) {
+    Serve("a.txt", Body(2000));
+    WriteFile(Local("slow.txt"), kOld);
+    WriteFile(Local("queued.txt"), kOld);
+    bool slowResult = true, queuedResult = true;
+    std::thread slow(
+        [&] { slowResult = module->DownloadFrom(server.Host(), "/drip/a.txt", Local("slow.txt")); });
+    for (int i = 0; i < 500 && !module->Transferring(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(module->Transferring());
+    std::thread queued(
+        [&] { queuedResult = module->DownloadFrom(server.Host(), "/a.txt", Local("queued.txt")); });
+    // The user interface's thread never waits for its turn.
+    EXPECT_FALSE(module->DownloadFrom(server.Host(), "/a.txt", Local("ui.txt")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto cancelled = std::chrono::steady_clock::now();
+    module->CancelTransfers();
+    slow.join();
+    queued.join();
+    // The dripping file alone would take half an hour.
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(5));
+    EXPECT_FALSE(slowResult);
+    EXPECT_FALSE(queuedResult);
+    EXPECT_EQ(ReadFile(Local("slow.txt")), kOld);
+    EXPECT_EQ(ReadFile(Local("queued.txt")), kOld);
+    EXPECT_FALSE(FileExists(Local("slow.txt_")));
+    EXPECT_FALSE(FileExists(Local("ui.txt")));
+    EXPECT_FALSE(module->ServerUnreachable());
+    // Transfers asked for afterwards run as ever.
+    EXPECT_TRUE(module->DownloadFrom(server.Host(), "/a.txt", Local("queued.txt")));
+    EXPECT_EQ(ReadFile(Local("queued.txt")), Body(2000));
+}
+
+// A server that did not answer in time is asked nothing more until Retry.
+TEST_F(NetModuleTest, ASilentServerIsAskedNothingMoreUntilRetry) {
+    module->SetTimeouts(5, 1);
+    Serve("a.txt", Body(100));
+    EXPECT_FALSE(module->DownloadFrom(server.Host(), "/silent/a.txt", Local("a.txt")));
+    EXPECT_TRUE(module->ServerUnreachable());
+    const std::size_t asked = SeenPaths().size();
+    EXPECT_FALSE(module->DownloadFrom(server.Host(), "/a.txt", Local("a.txt")));
+    EXPECT_EQ(SeenPaths().size(), asked);
+    module->Retry();
+    EXPECT_FALSE(module->ServerUnreachable());
+    EXPECT_TRUE(module->DownloadFrom(server.Host(), "/a.txt", Local("a.txt")));
+    EXPECT_EQ(ReadFile(Local("a.txt")), Body(100));
 }
 
 }  // namespace
