@@ -49,7 +49,12 @@ bool RunOnUiAndWait(const std::function<void()>& f) {
         [call, &f] {
             {
                 const std::lock_guard lock(call->mutex);
-                if (call->abandoned) return;
+                // A shut-down under way asks nothing any more, also when its loop runs this.
+                if (call->abandoned || shuttingDown) {
+                    call->abandoned = true;
+                    call->done.notify_all();
+                    return;
+                }
                 call->started = true;
             }
             try {
@@ -64,7 +69,7 @@ bool RunOnUiAndWait(const std::function<void()>& f) {
         Qt::QueuedConnection);
     std::unique_lock lock(call->mutex);
     while (!call->finished) {
-        if (!call->started && shuttingDown) {
+        if (call->abandoned || (!call->started && shuttingDown)) {
             call->abandoned = true;
             return false;
         }

@@ -14,7 +14,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AppTestSupport.h"
@@ -22,10 +24,12 @@
 #include "TestServers.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "app/UiThread.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/TilesDBLoader.h"
 #include "net/NetModule.h"
 #include "platform/Settings.h"
+#include "platform/UiHooks.h"
 #include "scene/ObjectsManager.h"
 
 namespace ardelio {
@@ -165,6 +169,41 @@ TEST(Responsiveness, ClosingDuringATransferEndsItAndCloses) {
     EXPECT_LT(meter.Longest(), kLiveLoop);
     EXPECT_FALSE(objects.Window().isVisible());
     EXPECT_FALSE(objects.Window().Work().Busy());
+}
+
+// A worker's question is asked on the window's thread; while the program shuts down it is not
+// asked at all and the worker gets the fallback at once.
+TEST(UiThread, AWorkersQuestionIsAskedOnTheWindowsThreadAndNotWhileShuttingDown) {
+    std::optional<bool> askedOnUi;
+    int answer = 0;
+    std::thread worker([&] {
+        answer = AskOnUi<int>(
+            [&] {
+                askedOnUi = OnUiThread();
+                return 7;
+            },
+            -1);
+    });
+    QTRY_VERIFY(askedOnUi.has_value());
+    worker.join();
+    EXPECT_TRUE(*askedOnUi);
+    EXPECT_EQ(answer, 7);
+
+    SetUiShuttingDown(true);
+    bool asked = false;
+    std::thread late([&] {
+        answer = AskOnUi<int>(
+            [&] {
+                asked = true;
+                return 7;
+            },
+            -1);
+    });
+    late.join();
+    test::WaitFor(50);
+    SetUiShuttingDown(false);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(answer, -1);
 }
 
 }  // namespace
