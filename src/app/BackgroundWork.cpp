@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <exception>
@@ -49,6 +50,12 @@ int BackgroundWork::Start(const QString& title, Resource uses, Task task) {
 }
 
 void BackgroundWork::Finished(int id, const Finish& finish) {
+    // Not in the middle of an operation that lets events through: the finish may replace what that
+    // operation is working on.
+    if (EventPump::Active() && !shutDown_) {
+        QTimer::singleShot(1, this, [this, id, finish] { Finished(id, finish); });
+        return;
+    }
     const auto it =
         std::find_if(running_.begin(), running_.end(), [id](const Running& r) { return r.id == id; });
     if (it == running_.end()) return;

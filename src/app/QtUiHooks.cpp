@@ -68,6 +68,7 @@ MessageResult QtUiHooks::ShowMessage(std::string_view text, std::string_view cap
 void QtUiHooks::ProcessPendingEvents() {
     if (!OnUiThread()) return;
     // Paint and timers, but no clicks or keys that could start another operation meanwhile.
+    const EventPump pump;
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

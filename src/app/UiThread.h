@@ -23,6 +23,23 @@ R AskOnUi(const std::function<R()>& ask, R fallback) {
     return *answer;
 }
 
+// Events handled from inside an operation that is still running (a transfer on the window's thread
+// lets paint and timers through): what work brings waits until the operation has ended.
+class EventPump {
+public:
+    EventPump() { ++Depth(); }
+    ~EventPump() { --Depth(); }
+    EventPump(const EventPump&) = delete;
+    EventPump& operator=(const EventPump&) = delete;
+    static bool Active() { return Depth() > 0; }
+
+private:
+    static int& Depth() {
+        static int depth = 0;
+        return depth;
+    }
+};
+
 // From now on the window's thread answers no more questions of workers.
 void SetUiShuttingDown(bool shuttingDown);
 bool UiShuttingDown();

@@ -23,6 +23,7 @@
 #include "StallMeter.h"
 #include "TestServers.h"
 #include "app/Application.h"
+#include "app/BackgroundWork.h"
 #include "app/MainWindow.h"
 #include "app/UiThread.h"
 #include "catalogue/ElemBase.h"
@@ -204,6 +205,24 @@ TEST(UiThread, AWorkersQuestionIsAskedOnTheWindowsThreadAndNotWhileShuttingDown)
     SetUiShuttingDown(false);
     EXPECT_FALSE(asked);
     EXPECT_EQ(answer, -1);
+}
+
+// A transfer on the window's thread lets paint and timers through; what background work brings
+// (another catalogue) must not land in the middle of it.
+TEST(BackgroundWorkTest, WhatWorkBringsWaitsUntilAnOperationThatLetsEventsThroughHasEnded) {
+    BackgroundWork work;
+    bool finished = false;
+    const int id = work.Start("praca", Resource::None, [&finished](const std::atomic<bool>&) {
+        return BackgroundWork::Finish([&finished] { finished = true; });
+    });
+    {
+        const EventPump pump;
+        test::WaitFor(200);
+        EXPECT_FALSE(finished);
+        EXPECT_TRUE(work.IsRunning(id));
+    }
+    QTRY_VERIFY(finished);
+    EXPECT_FALSE(work.Busy());
 }
 
 }  // namespace
