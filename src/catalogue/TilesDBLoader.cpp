@@ -58,13 +58,14 @@ bool TTilesDBLoader::LoadTiles() {
     manager_.reset();
     auto manager = PrepareManager();
     lastFetch_ = TilesDatabaseFetch::NotAsked;
-    // Whatever the load makes of the database, the fetch before it is told.
-    struct KeepFetch {
-        TTilesDBLoader& loader;
-        const TTilesManagerCustom3& manager;
-        ~KeepFetch() { loader.lastFetch_ = manager.lastFetch; }
-    } keep{*this, *manager};
-    const bool loaded = LoadManager(*manager);
+    bool loaded = false;
+    try {
+        loaded = LoadManager(*manager);
+    } catch (...) {
+        // Whatever the load makes of the database, the fetch before it is told.
+        lastFetch_ = manager->lastFetch;
+        throw;
+    }
     return Install(std::move(manager), loaded);
 }
 
