@@ -212,7 +212,8 @@ ApplicationObjects::ApplicationObjects(Trace trace, std::chrono::milliseconds st
 }
 
 ApplicationObjects::~ApplicationObjects() {
-    // No worker may hear of what goes below.
+    // No worker may hear of what goes below; none waits for an answer of this thread any more.
+    SetUiShuttingDown(true);
     if (TNetModule* module = NetModule()) module->StopTransfers();
     if (window_) window_->Work().Shutdown();
     // A normal end: the autosaved copy goes.
@@ -238,6 +239,7 @@ ApplicationObjects::~ApplicationObjects() {
     Step("destroy tile loader");
     InstallUiHooks(nullptr);
     hooks_ = nullptr;
+    SetUiShuttingDown(false);
 }
 
 // The window loads catalogues with the status window, and its foot strip shows the network's
@@ -331,7 +333,8 @@ int ApplicationObjects::UpdateTileCatalogue() {
 }
 
 void ApplicationObjects::ElementsFetched(TParametryBaz* entry, bool fetched) {
-    elementsUpdate_ = 0;
+    // An update of another entry started meanwhile is still under way.
+    if (elementsEntry_ == entry) elementsUpdate_ = 0;
     // Another entry chosen meanwhile has the last word.
     if (databases_->ActiveEntry() == entry) window_->UseElementsCatalogue(entry, fetched);
 }

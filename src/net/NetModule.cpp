@@ -381,6 +381,10 @@ void TNetModule::CancelTransfers() {
 void TNetModule::StopTransfers() {
     stopped_ = true;
     CancelTransfers();
+    // The cancelled transfer ends soon; once it has, no transfer touches the module's events.
+    if (turnOwner_.load() != std::this_thread::get_id()) {
+        const std::lock_guard wait(turn_);
+    }
 }
 
 bool TNetModule::Fetch(Caller caller, HttpClient& client, const std::string& url,

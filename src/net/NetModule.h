@@ -119,7 +119,7 @@ public:
     // From any thread: the running transfer and those waiting for their turn end at once as
     // failed, their old files kept. Transfers asked for later run as ever.
     void CancelTransfers();
-    // Shut-down: cancels, and refuses every later transfer.
+    // Shut-down: cancels, waits for the running transfer to end, and refuses every later one.
     void StopTransfers();
     // A server that did not answer within the timeouts is not asked again until Retry: the
     // catalogue on disk serves meanwhile, and nothing waits for the silent server twice.
