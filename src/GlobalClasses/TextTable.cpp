@@ -479,6 +479,8 @@ constexpr AddedText kAdded[] = {
     {1133, "Połącz ponownie z serwerami katalogów", "Connect to the catalogue servers again"},
     {1134, "Aktualizacja katalogu elementów", "Updating the elements catalogue"},
     {1135, "Aktualizacja katalogu płytek", "Updating the tile catalogue"},
+    {1136, "Modele 3D", "3D models"},
+    {1137, "Wszystkie pliki", "All files"},
 };
 
 Language& ChosenLanguage() {

@@ -404,11 +404,14 @@ void ImportModelDialog::FinishImport(std::optional<ImportedElement> element, con
 }
 
 QString ImportModelDialog::FileFilter() {
-    return "Modele 3D (*.obj *.3ds *.dae *.gltf *.glb *.fbx *.ply *.stl *.off *.zip);;Wszystkie pliki (*)";
+    constexpr int kTextModels = 1136, kTextAllFiles = 1137;
+    return UiText(kTextModels) + " (*.obj *.3ds *.dae *.gltf *.glb *.fbx *.ply *.stl *.off *.zip);;" +
+           UiText(kTextAllFiles) + " (*)";
 }
 
 std::optional<ImportedElement> ImportModelDialog::Run(QWidget* parent, const std::string& dataRoot) {
-    const QString file = QFileDialog::getOpenFileName(parent, "Importuj model", QString(), FileFilter());
+    const QString file =
+        QFileDialog::getOpenFileName(parent, UiText(kTextImportTitle), QString(), FileFilter());
     if (file.isEmpty()) return std::nullopt;
     return Run(parent, dataRoot, file.toStdString());
 }

@@ -58,7 +58,8 @@ public:
     // The same for a file already chosen.
     static std::optional<ImportedElement> Run(QWidget* parent, const std::string& dataRoot,
                                               const std::string& path);
-    // The file dialog's filter of model files.
+    // The file dialog's title and its filter of model files.
+    static constexpr int kTextImportTitle = 1030;
     static QString FileFilter();
     // Changing an imported element (name, group, size, kind, elevation, price); true when OK saved
     // the change. The caller then refreshes the catalogue as after an import.

@@ -310,7 +310,8 @@ void MainWindow::QuitCommand() {
 // ---- the user's own models ----
 
 void MainWindow::ImportModelCommand() {
-    const QString file = ChooseFile("Importuj model", ImportModelDialog::FileFilter(), false);
+    const QString file =
+        ChooseFile(UiText(ImportModelDialog::kTextImportTitle), ImportModelDialog::FileFilter(), false);
     if (file.isEmpty()) return;
     const auto added = ImportModelDialog::Run(this, DataRoot(), file.toStdString());
     if (added) ShowUserElements(added->groupId);

@@ -1051,9 +1051,7 @@ void MainWindow::OpenPartnerPage() {
 // ---- rooms and projects ----
 
 bool MainWindow::UseElementsCatalogue(TParametryBaz* entry, std::optional<bool> fetched) {
-    const bool used = (fetched ? controller_->UseElementsCatalogue(entry, *fetched)
-                               : controller_->UseElementsCatalogue(entry))
-                          .Succeeded();
+    const bool used = controller_->UseElementsCatalogue(entry, fetched).Succeeded();
     catalogue_->Clear();
     ShowElementInfo(nullptr);
     const TElemBase* catalogue = design_->ElementsCatalogue();

@@ -155,14 +155,7 @@ std::string DerivedTextureGroup(std::string_view name) {
     return Text(47);
 }
 
-TElemBase::TElemBase(TParametryBaz* parameters) : identity_(Guid::Create()), parameters_(parameters) {
-    InstallTextureDownload();
-    if (!parameters_) return;
-    SetUpDataFolder();
-    Reload();
-}
-
-TElemBase::TElemBase(TParametryBaz* parameters, bool fetched)
+TElemBase::TElemBase(TParametryBaz* parameters, std::optional<bool> fetched)
     : identity_(Guid::Create()), parameters_(parameters) {
     InstallTextureDownload();
     if (!parameters_) return;
@@ -236,10 +229,6 @@ DatabaseUpdate TElemBase::InstallDownloadedDatabase(const std::string& databaseP
     // Tables read from the replaced file would describe the old database.
     if (FlatTextParser* engine = parameters_->Engine()) engine->Clear();
     return DatabaseUpdate::Installed;
-}
-
-int TElemBase::Reload() {
-    return Reload(std::nullopt);
 }
 
 int TElemBase::Reload(std::optional<bool> fetched) {

@@ -59,10 +59,9 @@ struct ElementsDatabaseFetch {
 class TElemBase {
 public:
     // Sets up the data folder and loads the catalogue; a null entry gives an empty catalogue.
-    explicit TElemBase(TParametryBaz* parameters);
-    // The same with the database already fetched by Fetch (fetched: it arrived): the server is
-    // not asked again.
-    TElemBase(TParametryBaz* parameters, bool fetched);
+    // fetched: the database was already fetched by Fetch (true: it arrived), so the server is not
+    // asked again.
+    explicit TElemBase(TParametryBaz* parameters, std::optional<bool> fetched = std::nullopt);
 
     // Sets up the entry's data folder and says what Fetch should download.
     static ElementsDatabaseFetch PrepareFetch(TParametryBaz& entry);
@@ -74,9 +73,8 @@ public:
 
     // Brings the database up to date and reads it again, the user's imported elements after
     // its own; the number of elements.
-    int Reload();
-    // The same with the download's outcome known (nullopt: ask the server now).
-    int Reload(std::optional<bool> fetched);
+    // fetched: the download's outcome when it is known already (nullopt: the server is asked now).
+    int Reload(std::optional<bool> fetched = std::nullopt);
     // Brings the user's imported elements in line with their database below the data root: new
     // ones come after the others, changed ones are updated in place, and removed ones leave the
     // lists but live on for designs that still hold them. Their groups (top-level "Moje modele")

@@ -398,7 +398,6 @@ bool TNetModule::Fetch(Caller caller, HttpClient& client, const std::string& url
         bool restore = false;
         bool success = false;
         ~Guard() {
-            module.transferring_ = false;
             if (restore) RestoreBackup(localPath);
             try {
                 module.ShowBusy(false);
@@ -407,7 +406,6 @@ bool TNetModule::Fetch(Caller caller, HttpClient& client, const std::string& url
             }
         }
     } guard{*this, localPath};
-    transferring_ = true;
     if (events_.started) events_.started(localPath);
     ShowBusy(true);
     const std::string backup = localPath + "_";

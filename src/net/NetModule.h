@@ -115,7 +115,7 @@ public:
     bool AskBeforeConnecting() const { return askBeforeConnecting_; }
     bool OnlineWatchActive() const { return watchActive_; }
     // A download is under way (from the first step to the last).
-    bool Transferring() const { return transferring_; }
+    bool Transferring() const { return turnOwner_.load() != std::thread::id(); }
     // From any thread: the running transfer and those waiting for their turn end at once as
     // failed, their old files kept. Transfers asked for later run as ever.
     void CancelTransfers();
@@ -154,7 +154,6 @@ private:
     bool proxyDialogOffered_ = false;
     std::atomic<bool> watchActive_{true};
     std::optional<bool> lastOnline_;
-    std::atomic<bool> transferring_{false};
     std::mutex turn_;  // held by the running transfer
     std::atomic<std::thread::id> turnOwner_{};
     std::atomic<std::uint64_t> cancelGeneration_{0};

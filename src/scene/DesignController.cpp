@@ -380,15 +380,7 @@ void DesignController::ElementMoved(TElementEx& element, bool rebuild3D) {
 
 // ---- Catalogue ----
 
-OperationResult DesignController::UseElementsCatalogue(TParametryBaz* entry) {
-    return UseCatalogue(entry, std::nullopt);
-}
-
-OperationResult DesignController::UseElementsCatalogue(TParametryBaz* entry, bool fetched) {
-    return UseCatalogue(entry, fetched);
-}
-
-OperationResult DesignController::UseCatalogue(TParametryBaz* entry, std::optional<bool> fetched) {
+OperationResult DesignController::UseElementsCatalogue(TParametryBaz* entry, std::optional<bool> fetched) {
     TObjectsManager& scene = design_.Scene();
     drag_.reset();
     // Elements an undo step keeps may come back: their catalogue stays until the design is cleared.

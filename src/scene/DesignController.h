@@ -101,9 +101,8 @@ public:
 
     // The elements catalogue of the database entry becomes the design's (placed elements keep
     // the one they came from); failed with the catalogue's load error.
-    OperationResult UseElementsCatalogue(TParametryBaz* entry);
-    // The same with the entry's database already fetched (see TElemBase::Fetch).
-    OperationResult UseElementsCatalogue(TParametryBaz* entry, bool fetched);
+    // fetched: the entry's database was fetched already (see TElemBase::Fetch).
+    OperationResult UseElementsCatalogue(TParametryBaz* entry, std::optional<bool> fetched = std::nullopt);
 
     // ---- Room ----
 
@@ -235,7 +234,6 @@ public:
     void ForgetHistory() { design_.History().Reset(); }
 
 private:
-    OperationResult UseCatalogue(TParametryBaz* entry, std::optional<bool> fetched);
     class ElementChange;
     class SnapshotChange;
     class TilingChange;

@@ -101,8 +101,7 @@ void TObjectsManager::LoadElementsDatabase(TParametryBaz* entry, bool keepOld, s
     if (elementsDatabase_ && (keepOld || !placedElements_.empty()))
         retiredDatabases_.push_back(std::move(elementsDatabase_));
     elementsDatabase_.reset();
-    elementsDatabase_ =
-        fetched ? std::make_unique<TElemBase>(entry, *fetched) : std::make_unique<TElemBase>(entry);
+    elementsDatabase_ = std::make_unique<TElemBase>(entry, fetched);
 }
 
 const std::vector<TGroupItem>* TObjectsManager::GroupNames() const {
