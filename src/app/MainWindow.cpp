@@ -177,6 +177,10 @@ MainWindow::~MainWindow() {
     design_->Unsubscribe(this);
     // The view belongs to its widget: the design lets go of it before the widgets go.
     design_->AttachView(nullptr);
+    // The widgets look at the design (the panel observes it, the view's objects wear its layers),
+    // and the design is a member, which goes before the base class deletes its children.
+    const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    qDeleteAll(children);
 }
 
 // ---- building the window ----
