@@ -134,9 +134,14 @@ std::string WriteModel(const std::string& folder) {
     return path;
 }
 
-void ImportALargeModel(const std::string& folder) {
+// The phases without a network name no catalogue server.
+void UseNoServer() {
     WriteSetting(kServersSection, "elements", "");
     WriteSetting(kServersSection, "tiles", "");
+}
+
+void ImportALargeModel(const std::string& folder) {
+    UseNoServer();
     const std::string model = WriteModel(folder);
     ApplicationObjects objects;
     objects.Window().show();
@@ -179,6 +184,7 @@ void FirstSwitchTo3D(const std::string& folder, const std::string& data) {
                                 ARDELIO_SOURCE_DIR "/examples/kitchen.json' --out '" + project +
                                 "' --data '" + data + "' >/dev/null";
     if (std::system(command.c_str()) != 0) return Say("ardelio-cli design failed");
+    UseNoServer();
     ApplicationObjects objects;
     objects.Window().showMaximized();
     objects.UseDatabase(objects.Databases().ActiveEntry());

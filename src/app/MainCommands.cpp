@@ -24,7 +24,7 @@
 #include "app/ReportWindow.h"
 #include "app/TileSettingsDialog.h"
 #include "app/UiSupport.h"
-#include "app/View3DWidget.h"
+#include "app/View3DWindow.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
 #include "catalogue/UserCatalogue.h"

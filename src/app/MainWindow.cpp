@@ -36,7 +36,7 @@
 #include "app/TilePropertiesDialog.h"
 #include "app/ToolbarIcons.h"
 #include "app/UiSupport.h"
-#include "app/View3DWidget.h"
+#include "app/View3DWindow.h"
 #include "catalogue/DatabaseList.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
@@ -451,6 +451,7 @@ QWidget* MainWindow::CreateDrawingArea() {
     plan_ = new PlanWidget(*design_, *controller_, planPage_);
     plan_->setObjectName("plan");
     plan_->setToolTip(UiText(8) + "\n" + UiText(9));
+    plan_->setAccessibleName(UiText(145));
     plan_->onPlanRedrawn = [this] { UpdateRulers(); };
     grid->addWidget(corner, 0, 0);
     grid->addWidget(rulerTop_, 0, 1);
@@ -458,9 +459,11 @@ QWidget* MainWindow::CreateDrawingArea() {
     grid->addWidget(plan_, 1, 1);
     drawingPages_->addWidget(planPage_);
 
-    if (View3DWidget::CanShow()) {
-        view3D_ = new View3DWidget(drawingPages_);
-        view3D_->setObjectName("view3D");
+    if (View3DWindow::CanShow()) {
+        view3D_ = new View3DWindow;
+        view3DPage_ = View3DWindow::Embed(view3D_, drawingPages_);
+        view3DPage_->setObjectName("view3D");
+        view3DPage_->setAccessibleName(UiText(146));
         view3D_->onViewCreated = [this](TMyOpenGL& view) {
             design_->AttachView(&view);
             view.SetMirrorFloor(Action("MirroOnTheFloorMode")->isChecked());
@@ -477,9 +480,8 @@ QWidget* MainWindow::CreateDrawingArea() {
         view3D_->AcceptTileDrops(controller_.get(), [this] {
             return design_->Services().tiles ? design_->Services().tiles->Tree() : nullptr;
         });
-        view3DPage_ = view3D_;
     } else {
-        // Where OpenGL widgets cannot live the 3D page stays empty.
+        // Where OpenGL windows cannot live the 3D page stays empty.
         view3DPage_ = new QWidget(drawingPages_);
         Fill(view3DPage_, Qt::black);
     }
@@ -757,9 +759,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- what the design reports ----
 
+// The 3D view has a window of its own, which nothing else repaints: every change the design reports
+// draws it again (one frame for the changes of one pass).
+void MainWindow::RedrawView3D() {
+    if (view3D_ && mode_ == Mode::View3D) view3D_->update();
+}
+
 void MainWindow::RoomChanged() {
     UpdateRulers();
     plan_->update();
+    RedrawView3D();
 }
 
 void MainWindow::PlanTransformChanged() {
@@ -768,16 +777,19 @@ void MainWindow::PlanTransformChanged() {
 
 void MainWindow::ElementsChanged() {
     plan_->update();
+    RedrawView3D();
 }
 
 // On the plan the element info follows the selected element.
 void MainWindow::SelectionChanged() {
+    RedrawView3D();
     if (mode_ != Mode::Plan) return;
     const int number = SelectedElementNumber();
     if (const TElementDaneBazowe* data = design_->ElementData(number)) ShowElementInfo(data);
 }
 
 void MainWindow::TilesChanged() {
+    RedrawView3D();
     if (mode_ == Mode::View3D) ShowSelection(design_->Selection());
 }
 

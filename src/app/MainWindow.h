@@ -36,7 +36,7 @@ class PlanWidget;
 class TElementDaneBazowe;
 class TParametryBaz;
 class TRuler;
-class View3DWidget;
+class View3DWindow;
 
 class MainWindow : public QMainWindow, private DesignObserver {
     Q_OBJECT
@@ -48,8 +48,8 @@ public:
     ~MainWindow() override;
 
     QWidget* DrawingArea() const { return drawingArea_; }
-    // The 3D view; none where OpenGL widgets cannot live.
-    View3DWidget* View3D() const { return view3D_; }
+    // The 3D view; none where OpenGL windows cannot live.
+    View3DWindow* View3D() const { return view3D_; }
     PlanWidget* Plan() const { return plan_; }
     TRuler* RulerTop() const { return rulerTop_; }
     TRuler* RulerLeft() const { return rulerLeft_; }
@@ -175,6 +175,7 @@ private:
     void AssignToolbar(Mode mode);
     void ShowPlanCommands();
     void ListenToViewSelection();
+    void RedrawView3D();
     void ShowMode(Mode mode);
     // Holds back the commands that change what running work uses; releases the others.
     void HoldBackCommands();
@@ -251,7 +252,7 @@ private:
     PlanWidget* plan_ = nullptr;
     TRuler* rulerTop_ = nullptr;
     TRuler* rulerLeft_ = nullptr;
-    View3DWidget* view3D_ = nullptr;
+    View3DWindow* view3D_ = nullptr;
     QAbstractButton* planImage_ = nullptr;
     QAbstractButton* view3DImage_ = nullptr;
     QAbstractButton* closeImage_ = nullptr;

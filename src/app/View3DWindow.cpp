@@ -1,6 +1,7 @@
-#include "app/View3DWidget.h"
+#include "app/View3DWindow.h"
 
 #include <GL/gl.h>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPolygonF>
 #include <QSurfaceFormat>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -39,56 +41,72 @@ std::optional<MouseButton> ButtonOf(Qt::MouseButton button) {
 
 }  // namespace
 
-View3DWidget::View3DWidget(QWidget* parent) : QOpenGLWidget(parent) {
+View3DWindow::View3DWindow() {
     QSurfaceFormat format;
     format.setRenderableType(QSurfaceFormat::OpenGL);
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
     format.setDepthBufferSize(24);
     format.setStencilBufferSize(8);
     setFormat(format);
-    setMinimumSize(64, 64);
+    // Keys stay with the main window's widgets, as they did before the view was clicked.
+    setFlag(Qt::WindowDoesNotAcceptFocus);
 }
 
-View3DWidget::~View3DWidget() {
+View3DWindow::~View3DWindow() {
     // The view gives back its lists and textures while its context is still there.
     makeCurrent();
     view_.reset();
     doneCurrent();
 }
 
-bool View3DWidget::CanShow() {
+bool View3DWindow::CanShow() {
     return QGuiApplication::platformName() != QLatin1String("offscreen");
 }
 
-bool View3DWidget::MakeCurrent() {
+QImage View3DWindow::GrabFrame() {
+    if (!view_ || !MakeCurrent()) return {};
+    paintGL();
+    return grabFramebuffer();
+}
+
+QWidget* View3DWindow::Embed(View3DWindow* window, QWidget* parent) {
+    // Only the container and its parents become native windows, not every widget beside them.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    QWidget* container = QWidget::createWindowContainer(window, parent);
+    container->setFocusPolicy(Qt::NoFocus);
+    container->setMinimumSize(64, 64);
+    return container;
+}
+
+bool View3DWindow::MakeCurrent() {
     if (!context()) return false;
-    makeCurrent();  // binds the widget's framebuffer object as well
+    makeCurrent();  // binds the window's framebuffer as well
     return isValid();
 }
 
-void View3DWidget::DoneCurrent() {
+void View3DWindow::DoneCurrent() {
     doneCurrent();
 }
 
-unsigned View3DWidget::DefaultFramebuffer() const {
+unsigned View3DWindow::DefaultFramebuffer() const {
     return defaultFramebufferObject();
 }
 
-int View3DWidget::Width() const {
-    return static_cast<int>(std::lround(width() * devicePixelRatioF()));
+int View3DWindow::Width() const {
+    return static_cast<int>(std::lround(width() * devicePixelRatio()));
 }
 
-int View3DWidget::Height() const {
-    return static_cast<int>(std::lround(height() * devicePixelRatioF()));
+int View3DWindow::Height() const {
+    return static_cast<int>(std::lround(height() * devicePixelRatio()));
 }
 
-void View3DWidget::initializeGL() {
+void View3DWindow::initializeGL() {
     view_ = std::make_unique<TMyOpenGL>(this, Width(), Height());
     view_->redrawRequest = [this] { update(); };
     if (onViewCreated) onViewCreated(*view_);
 }
 
-void View3DWidget::resizeGL(int, int) {
+void View3DWindow::resizeGL(int, int) {
     if (view_) view_->Resize(Width(), Height());
 }
 
@@ -99,7 +117,7 @@ int Device(double logical, double ratio) {
 }
 }  // namespace
 
-void View3DWidget::paintGL() {
+void View3DWindow::paintGL() {
     if (!view_) return;
     view_->RenderFrame();
     DrawDropTarget();
@@ -107,7 +125,7 @@ void View3DWidget::paintGL() {
 }
 
 template <typename Paint>
-void View3DWidget::PaintOverFrame(Paint paint) {
+void View3DWindow::PaintOverFrame(Paint paint) {
     // The painter draws over the finished picture, past the frame's own tests (the floor mirror's
     // stencil, depth), and resets what it touched: the view finds its state as it set it.
     glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -123,7 +141,7 @@ void View3DWidget::PaintOverFrame(Paint paint) {
     glPopAttrib();
 }
 
-void View3DWidget::DrawStartMarker() {
+void View3DWindow::DrawStartMarker() {
     if (!startSurface_) return;
     PaintOverFrame([&](QPainter& painter) {
         painter.setPen(QPen(QColor(208, 0, 0), 3));
@@ -163,12 +181,12 @@ QPolygonF ConvexHull(std::vector<QPointF> points) {
 
 }  // namespace
 
-void View3DWidget::DrawDropTarget() {
+void View3DWindow::DrawDropTarget() {
     const TObject3DLayer* layer = dropObject_ ? dropObject_->Layer(dropLayer_) : nullptr;
     if (!layer) return;
     // Walls and the floor lie in the view's coordinates, moved by their position alone.
     const Vector3f at = dropObject_->position;
-    const double ratio = devicePixelRatioF();
+    const double ratio = devicePixelRatio();
     std::vector<QPointF> points;
     for (const auto& face : layer->faces)
         for (const Point3& v : face->vertices) {
@@ -184,17 +202,17 @@ void View3DWidget::DrawDropTarget() {
     });
 }
 
-void View3DWidget::SetDropTarget(const TObject3D* object, int layer) {
+void View3DWindow::SetDropTarget(const TObject3D* object, int layer) {
     if (object == dropObject_ && layer == dropLayer_) return;
     dropObject_ = object;
     dropLayer_ = layer;
     update();
 }
 
-void View3DWidget::mousePressEvent(QMouseEvent* event) {
+void View3DWindow::mousePressEvent(QMouseEvent* event) {
     const auto button = ButtonOf(event->button());
     if (!view_ || !button) return;
-    const double r = devicePixelRatioF();
+    const double r = devicePixelRatio();
     // Ctrl+drag on a tiled band or the floor moves its pattern's start point.
     if (tileController_ && event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
         SurfaceRef surface;
@@ -211,22 +229,22 @@ void View3DWidget::mousePressEvent(QMouseEvent* event) {
                      MouseModifiers{.shift = (event->modifiers() & Qt::ShiftModifier) != 0});
 }
 
-void View3DWidget::mouseMoveEvent(QMouseEvent* event) {
+void View3DWindow::mouseMoveEvent(QMouseEvent* event) {
     if (!view_) return;
     if (startSurface_) {
         startMarker_ = event->position();
         update();
         return;
     }
-    const double r = devicePixelRatioF();
+    const double r = devicePixelRatio();
     view_->MouseMove(Device(event->position().x(), r), Device(event->position().y(), r),
                      MouseModifiers{.shift = (event->modifiers() & Qt::ShiftModifier) != 0});
 }
 
-void View3DWidget::mouseReleaseEvent(QMouseEvent* event) {
+void View3DWindow::mouseReleaseEvent(QMouseEvent* event) {
     const auto button = ButtonOf(event->button());
     if (!view_ || !button) return;
-    const double r = devicePixelRatioF();
+    const double r = devicePixelRatio();
     if (startSurface_ && event->button() == Qt::LeftButton) {
         // Let go over the same surface: its pattern starts there, to the millimetre (one step).
         const std::unique_ptr<SurfaceRef> moving = std::move(startSurface_);
@@ -245,10 +263,10 @@ void View3DWidget::mouseReleaseEvent(QMouseEvent* event) {
     view_->MouseUp(*button, Device(event->position().x(), r), Device(event->position().y(), r));
 }
 
-void View3DWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+void View3DWindow::mouseDoubleClickEvent(QMouseEvent* event) {
     const auto button = ButtonOf(event->button());
     if (!view_ || !button) return;
-    const double r = devicePixelRatioF();
+    const double r = devicePixelRatio();
     const int x = Device(event->position().x(), r), y = Device(event->position().y(), r);
     // Qt sends the second press of a double click as this event: no drag starts from it.
     view_->MouseDown(*button, x, y, MouseModifiers{.doubleClick = true});
@@ -257,17 +275,35 @@ void View3DWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 
 // ---- Tile drops ----
 
-void View3DWidget::AcceptTileDrops(DesignController* controller, std::function<TTileTreeNode*()> catalogue) {
+void View3DWindow::AcceptTileDrops(DesignController* controller, std::function<TTileTreeNode*()> catalogue) {
     tileController_ = controller;
     catalogue_ = std::move(catalogue);
-    setAcceptDrops(controller != nullptr);
 }
 
-bool View3DWidget::TileDropAllowed(const QDropEvent& event) {
+bool View3DWindow::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::DragEnter:
+            dragEnterEvent(static_cast<QDragEnterEvent*>(event));
+            return true;
+        case QEvent::DragMove:
+            dragMoveEvent(static_cast<QDragMoveEvent*>(event));
+            return true;
+        case QEvent::DragLeave:
+            dragLeaveEvent(static_cast<QDragLeaveEvent*>(event));
+            return true;
+        case QEvent::Drop:
+            dropEvent(static_cast<QDropEvent*>(event));
+            return true;
+        default:
+            return QOpenGLWindow::event(event);
+    }
+}
+
+bool View3DWindow::TileDropAllowed(const QDropEvent& event) {
     // One pick tells whether a tile may go there (a wall band or the floor) and what to outline.
     TObject3D* object = nullptr;
     TObject3DLayer* layer = nullptr;
-    const double r = devicePixelRatioF();
+    const double r = devicePixelRatio();
     const bool picked =
         view_ && tileController_ && HasTile(event.mimeData()) &&
         view_->PickSurface(Device(event.position().x(), r), Device(event.position().y(), r), object, layer);
@@ -280,7 +316,7 @@ bool View3DWidget::TileDropAllowed(const QDropEvent& event) {
     return allowed;
 }
 
-void View3DWidget::dragEnterEvent(QDragEnterEvent* event) {
+void View3DWindow::dragEnterEvent(QDragEnterEvent* event) {
     // Entered anywhere: the moves then tell where the tile may go.
     if (view_ && tileController_ && HasTile(event->mimeData()))
         event->acceptProposedAction();
@@ -288,7 +324,7 @@ void View3DWidget::dragEnterEvent(QDragEnterEvent* event) {
         event->ignore();
 }
 
-void View3DWidget::dragMoveEvent(QDragMoveEvent* event) {
+void View3DWindow::dragMoveEvent(QDragMoveEvent* event) {
     // The answer holds only for this pixel, so every move asks again.
     if (TileDropAllowed(*event))
         event->acceptProposedAction();
@@ -296,18 +332,18 @@ void View3DWidget::dragMoveEvent(QDragMoveEvent* event) {
         event->ignore(QRect(event->position().toPoint(), QSize(1, 1)));
 }
 
-void View3DWidget::dragLeaveEvent(QDragLeaveEvent* event) {
+void View3DWindow::dragLeaveEvent(QDragLeaveEvent* event) {
     SetDropTarget(nullptr, -1);
     event->accept();
 }
 
-void View3DWidget::dropEvent(QDropEvent* event) {
+void View3DWindow::dropEvent(QDropEvent* event) {
     // The drop lays the surface's objects again: the outline lets go of them first.
     SetDropTarget(nullptr, -1);
     if (!view_ || !tileController_) return event->ignore();
     TTile* tile = DraggedTile(event->mimeData(), catalogue_ ? catalogue_() : nullptr);
     if (!tile) return event->ignore();
-    const double r = devicePixelRatioF();
+    const double r = devicePixelRatio();
     const bool single = (event->modifiers() & Qt::ShiftModifier) != 0 || (singleTilesOn && singleTilesOn());
     const OperationResult result = tileController_->DropTile(tile, Device(event->position().x(), r),
                                                              Device(event->position().y(), r), single);

@@ -1,14 +1,20 @@
 #pragma once
-// The 3D view in a window: a QOpenGLWidget that is the view's context provider (compatibility
-// profile, depth and stencil), paints its frames and hands it the mouse in device pixels.
+// The 3D view's own OpenGL window: the view's context provider (compatibility profile, depth and
+// stencil), paints its frames and hands it the mouse in device pixels. It lives in the main window
+// as a native child window, so that the main window itself is never composed through OpenGL.
 
-#include <QOpenGLWidget>
+#include <QOpenGLWindow>
 
 #include <functional>
 #include <memory>
 
 #include "view3d/GLContext.h"
 #include "view3d/MyOpenGL.h"
+
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
 
 namespace ardelio {
 
@@ -17,16 +23,19 @@ class TTileTreeNode;
 struct OperationResult;
 struct SurfaceRef;
 
-class View3DWidget : public QOpenGLWidget, public GLContextProvider {
+class View3DWindow : public QOpenGLWindow, public GLContextProvider {
     Q_OBJECT
 public:
-    explicit View3DWidget(QWidget* parent = nullptr);
-    ~View3DWidget() override;
+    View3DWindow();
+    ~View3DWindow() override;
 
-    // False on platforms where an OpenGL widget cannot live (Qt's offscreen platform).
+    // False on platforms where an OpenGL window cannot live (Qt's offscreen platform).
     static bool CanShow();
+    // The widget that shows the window among the parent's widgets (owning it); Qt's container
+    // passes it the mouse and the drags.
+    static QWidget* Embed(View3DWindow* window, QWidget* parent);
 
-    // None until the widget has its context (first shown).
+    // None until the window has its context (first shown).
     TMyOpenGL* View() const { return view_.get(); }
     // Called once the view exists, to fill its scene.
     std::function<void(TMyOpenGL&)> onViewCreated;
@@ -44,6 +53,10 @@ public:
     // Whether a Ctrl+drag is moving a tiled surface's start point (its new place marked).
     bool MovesTileStart() const { return startSurface_ != nullptr; }
 
+    // A frame drawn as the window draws it (drop outline and start marker too), read back; Qt's own
+    // grab reads whatever the back buffer holds after the last swap.
+    QImage GrabFrame();
+
     bool MakeCurrent() override;
     void DoneCurrent() override;
     unsigned DefaultFramebuffer() const override;
@@ -58,12 +71,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dragLeaveEvent(QDragLeaveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+    // A window has no handlers of its own for drags: they come through here.
+    bool event(QEvent* event) override;
 
 private:
+    void dragEnterEvent(QDragEnterEvent* event);
+    void dragMoveEvent(QDragMoveEvent* event);
+    void dragLeaveEvent(QDragLeaveEvent* event);
+    void dropEvent(QDropEvent* event);
     // Whether a tile may go at the event's position: a wall band or the floor is there, which is
     // then outlined as the drop's target.
     bool TileDropAllowed(const QDropEvent& event);

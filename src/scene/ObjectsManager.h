@@ -138,7 +138,7 @@ public:
     // BuildScene makes them again.
     // A view the scene owns, with the context it draws with when the scene owns that too.
     void SetView(std::unique_ptr<TMyOpenGL> view, std::unique_ptr<GLContextProvider> context = nullptr);
-    // A view owned by someone else (the app's OpenGL widget); it must outlive its use here.
+    // A view owned by someone else (the app's OpenGL window); it must outlive its use here.
     void AttachView(TMyOpenGL* view);
     TMyOpenGL* View() const { return view_; }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Who owns the OpenGL context the 3D view draws with: the app's OpenGL widget, or the offscreen
+// Who owns the OpenGL context the 3D view draws with: the app's OpenGL window, or the offscreen
 // context of the command-line tool and the tests.
 
 namespace ardelio {

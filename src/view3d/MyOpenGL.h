@@ -3,7 +3,7 @@
 // shadows, compiles its passes into display lists, picks objects, layers and tile faces with the
 // selection buffer, lifts elements resting on others and captures its picture.
 //
-// The view draws through a GLContextProvider it does not own: the app's OpenGL widget or the
+// The view draws through a GLContextProvider it does not own: the app's OpenGL window or the
 // offscreen context of the command-line tool and the tests. Every call that touches OpenGL makes
 // that context current first; without a usable context the view keeps its state and draws nothing.
 

@@ -21,7 +21,7 @@
 #include "app/CataloguePanel.h"
 #include "app/MainWindow.h"
 #include "app/StallMeter.h"
-#include "app/View3DWidget.h"
+#include "app/View3DWindow.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/TilesDBLoader.h"
 #include "scene/DesignController.h"
@@ -32,7 +32,7 @@ namespace {
 using test::WaitFor;
 
 TEST(BillJourney, AReopenedTiledProjectsBillInThe3DViewIsTheCliReportAlsoAfterAnUndo) {
-    if (!View3DWidget::CanShow()) GTEST_SKIP() << "no OpenGL widgets here";
+    if (!View3DWindow::CanShow()) GTEST_SKIP() << "no OpenGL windows here";
     test::ScopedConfigDir config;
     test::ScopedDataRoot data;
     ASSERT_TRUE(data.Available()) << "the sample catalogue was not generated (target sample-data)";
@@ -59,7 +59,7 @@ TEST(BillJourney, AReopenedTiledProjectsBillInThe3DViewIsTheCliReportAlsoAfterAn
     EXPECT_LT(meter.Longest(), std::chrono::milliseconds(1500));
     ASSERT_EQ(window.GetDesign().View(), window.View3D()->View());
     // The room fills the view: what is drawn spans most of its width or height, and no side is cut.
-    const QImage frame = window.View3D()->grabFramebuffer();
+    const QImage frame = window.View3D()->GrabFrame();
     int left = frame.width(), right = -1, top = frame.height(), bottom = -1;
     for (int y = 0; y < frame.height(); ++y)
         for (int x = 0; x < frame.width() * 4 / 5; ++x)  // the logo stands in the corner

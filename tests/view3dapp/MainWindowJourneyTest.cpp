@@ -26,7 +26,7 @@
 #include "app/MainWindow.h"
 #include "app/PlanWidget.h"
 #include "app/RoomEditor.h"
-#include "app/View3DWidget.h"
+#include "app/View3DWindow.h"
 #include "catalogue/DatabaseList.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/Element.h"
@@ -59,9 +59,9 @@ std::string ProjectInfo(const std::string& path, const std::string& data) {
 
 // A pixel of the widget (logical coordinates) where the view shows a wall's painted band inside the
 // room; false when none does.
-bool FindWallPixel(View3DWidget& widget, QPoint& at) {
+bool FindWallPixel(View3DWindow& widget, QPoint& at) {
     TMyOpenGL& view = *widget.View();
-    const double ratio = widget.devicePixelRatioF();
+    const double ratio = widget.devicePixelRatio();
     for (int y = widget.height() / 4; y < widget.height() * 3 / 4; y += 8)
         for (int x = widget.width() / 4; x < widget.width() * 3 / 4; x += 8) {
             TObject3D* object = nullptr;
@@ -79,7 +79,7 @@ bool FindWallPixel(View3DWidget& widget, QPoint& at) {
 }
 
 TEST(MainWindowJourney, ARoomMadeSavedAndLoadedAgainInTheWindow) {
-    if (!View3DWidget::CanShow()) GTEST_SKIP() << "no OpenGL widgets here";
+    if (!View3DWindow::CanShow()) GTEST_SKIP() << "no OpenGL windows here";
     test::ScopedConfigDir config;
     test::ScopedDataRoot data;
     if (!data.Available()) GTEST_SKIP() << "the sample catalogue was not generated";

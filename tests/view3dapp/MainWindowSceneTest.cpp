@@ -8,7 +8,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
-#include "app/View3DWidget.h"
+#include "app/View3DWindow.h"
 #include "scene/ObjectsManager.h"
 
 namespace ardelio {
@@ -17,7 +17,7 @@ namespace {
 using test::WaitFor;
 
 TEST(MainWindowScene, TheDesignIsBuiltInTheView) {
-    if (!View3DWidget::CanShow()) GTEST_SKIP() << "no OpenGL widgets here";
+    if (!View3DWindow::CanShow()) GTEST_SKIP() << "no OpenGL windows here";
     MainWindow window;
     window.show();
     window.SwitchTo3D();

@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -27,7 +28,7 @@
 #include "app/CatalogueMime.h"
 #include "app/ReportWindow.h"
 #include "app/TileSettingsDialog.h"
-#include "app/View3DWidget.h"
+#include "app/View3DWindow.h"
 #include "catalogue/ElemBase.h"
 #include "catalogue/Tile.h"
 #include "catalogue/TilesDBLoader.h"
@@ -55,15 +56,15 @@ std::vector<std::vector<std::string>> CliLines(const std::string& out, std::stri
 class TileJourney : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!View3DWidget::CanShow()) GTEST_SKIP() << "no OpenGL widgets here";
+        if (!View3DWindow::CanShow()) GTEST_SKIP() << "no OpenGL windows here";
         ASSERT_TRUE(data.Available()) << "the sample catalogue was not generated (target sample-data)";
         ASSERT_TRUE(controller.UseElementsCatalogue(AddDefaultDatabaseEntry(databases)).Succeeded());
         ASSERT_TRUE(UseOffscreenPlan(design.Scene(), 800, 600));
         ASSERT_TRUE(controller.NewRoom(0, {450, 450, 0, 0, 0}).Succeeded());
         ASSERT_TRUE(TTilesDBLoader::Instance().LoadTiles());
         widget.onViewCreated = [this](TMyOpenGL& view) { design.AttachView(&view); };
-        widget.resize(480, 360);
-        widget.show();
+        page.resize(480, 360);
+        page.show();
         for (int i = 0; i < 100 && !widget.View(); ++i)
             test::WaitFor(20);
         ASSERT_NE(widget.View(), nullptr) << "the widget got no OpenGL context";
@@ -78,7 +79,7 @@ protected:
         return Find([&](const SurfaceRef& at) { return at.kind == kind && at.layer == layer; });
     }
     std::optional<QPoint> Find(const std::function<bool(const SurfaceRef&)>& wanted) {
-        const double r = widget.devicePixelRatioF();
+        const double r = widget.devicePixelRatio();
         for (int y = 4; y < widget.height(); y += 8)
             for (int x = 4; x < widget.width(); x += 8)
                 if (wanted(controller.SurfaceAt(int(x * r), int(y * r)))) return QPoint(x, y);
@@ -87,7 +88,7 @@ protected:
 
     // Pixel by pixel round a position (small things far away).
     std::optional<QPoint> FindNear(QPoint centre, const std::function<bool(const SurfaceRef&)>& wanted) {
-        const double r = widget.devicePixelRatioF();
+        const double r = widget.devicePixelRatio();
         for (int dy = -16; dy <= 16; ++dy)
             for (int dx = -16; dx <= 16; ++dx) {
                 const QPoint at = centre + QPoint(dx, dy);
@@ -99,10 +100,10 @@ protected:
     // A drag coming in over the position, as Qt delivers it: enter, then a move.
     bool DragOver(QPoint at, const QMimeData& data) {
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&widget, &enter);
+        QApplication::sendEvent(&page, &enter);
         if (!enter.isAccepted()) return false;
         QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&widget, &move);
+        QApplication::sendEvent(&page, &move);
         return move.isAccepted();
     }
 
@@ -110,7 +111,7 @@ protected:
         std::unique_ptr<QMimeData> data = CatalogueMimeData(kTileMimeType, tile->ID);
         ASSERT_TRUE(DragOver(at, *data));
         QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, modifiers);
-        QApplication::sendEvent(&widget, &drop);
+        QApplication::sendEvent(&page, &drop);
         test::WaitFor(20);
     }
 
@@ -119,7 +120,10 @@ protected:
     TListaBaz databases;
     Design design{DesignServices{&databases, &TTilesDBLoader::Instance()}};
     DesignController controller{design};
-    View3DWidget widget;
+    // Drags come to the view's place among the widgets, which passes them on to the view's window.
+    View3DWindow& widget = *new View3DWindow;
+    std::unique_ptr<QWidget> container{View3DWindow::Embed(&widget, nullptr)};
+    QWidget& page = *container;
     std::vector<OperationResult::Kind> drops;
 };
 
@@ -132,11 +136,11 @@ TEST_F(TileJourney, DropShiftDeleteBandsAndTheBillAsTheCommandLineGivesIt) {
 
     // The drag is welcome over a wall, not without a tile.
     std::unique_ptr<QMimeData> dragged = CatalogueMimeData(kTileMimeType, band->ID);
-    const QImage unmarked = widget.grabFramebuffer();
+    const QImage unmarked = widget.GrabFrame();
     EXPECT_TRUE(DragOver(*wall, *dragged));
     // The band under the pointer is outlined in the frame while the tile is over it.
     EXPECT_TRUE(widget.ShowsDropTarget());
-    const QImage outlined = widget.grabFramebuffer();
+    const QImage outlined = widget.GrabFrame();
     int orange = 0;
     for (int y = 0; y < outlined.height(); ++y)
         for (int x = 0; x < outlined.width(); ++x) {
@@ -148,7 +152,7 @@ TEST_F(TileJourney, DropShiftDeleteBandsAndTheBillAsTheCommandLineGivesIt) {
     QApplication::sendEvent(&widget, &leave);
     EXPECT_FALSE(widget.ShowsDropTarget());
     // The outline leaves nothing behind in the frames after it.
-    EXPECT_EQ(widget.grabFramebuffer(), unmarked);
+    EXPECT_EQ(widget.GrabFrame(), unmarked);
     QMimeData text;
     text.setText("hello");
     EXPECT_FALSE(DragOver(*wall, text));
@@ -186,7 +190,7 @@ TEST_F(TileJourney, DropShiftDeleteBandsAndTheBillAsTheCommandLineGivesIt) {
                 dialog->OkButton()->click();
             }
     });
-    EXPECT_TRUE(TKaflePropForm1::Run(&widget, controller, target));
+    EXPECT_TRUE(TKaflePropForm1::Run(&page, controller, target));
     EXPECT_TRUE(answered);
     TTileSettings after;
     ASSERT_TRUE(controller.TileSettingsOf(target, after));

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidgetItem>
@@ -43,8 +44,11 @@ void Settle(int milliseconds = 1000) {
     loop.exec();
 }
 
-bool Save(QWidget& widget, const QString& path) {
-    const QPixmap picture = widget.grab();
+// From the screen when the window holds a native child window (the 3D view), which a widget's own
+// grab leaves out.
+bool Save(QWidget& widget, const QString& path, bool fromScreen = false) {
+    const QPixmap picture =
+        fromScreen && widget.screen() ? widget.screen()->grabWindow(widget.winId()) : widget.grab();
     if (!picture.save(path, "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
@@ -164,7 +168,7 @@ int main(int argc, char** argv) {
     window.ShowSelection({SurfaceKind::WallBand, -1, 1, std::string(kBandPainted)});
     window.Catalogue()->SelectColoursPage();
     Settle();
-    ok = Save(window, out + "/main-window-3d.png") && ok;
+    ok = Save(window, out + "/main-window-3d.png", true) && ok;
     window.SwitchToPlan();
     if (all) ok = SaveSmallWindows(window, objects, out) && ok;
     return ok ? 0 : 1;
