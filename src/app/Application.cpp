@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include <QAbstractButton>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -263,6 +264,7 @@ void ApplicationObjects::ConnectWindow() {
     hooks_->onProgress = [window](long long position, long long maximum) {
         window->SetDownloadProgress(position, maximum);
     };
+    hooks_->SetCancelControl(window->CancelWorkButton());
     if (TNetModule* module = NetModule()) {
         // Transfers run on workers: the window hears of them on its own thread.
         QPointer<MainWindow> target = window;

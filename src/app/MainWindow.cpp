@@ -995,7 +995,7 @@ void MainWindow::ShowWork() {
     const bool busy = work_->Busy();
     const QStringList titles = work_->Titles();
     downloadProgress_->setToolTip(titles.join("\n"));
-    cancelWork_->setVisible(busy);
+    cancelWork_->setVisible(busy || transferring_);
     TNetModule* module = NetModule();
     retry_->setVisible(!busy && !transferring_ && module && module->ServerUnreachable() && retryCatalogues);
 }

@@ -1,13 +1,78 @@
 #include "app/QtUiHooks.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMessageBox>
+#include <QTimer>
 
 #include "app/StatusWindow.h"
 #include "app/UiSupport.h"
 #include "app/UiThread.h"
+#include "net/NetModule.h"
 
 namespace ardelio {
+
+namespace {
+
+bool IsInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool Within(const QObject* target, const QWidget* area) {
+    return area && target->isWidgetType() &&
+           (target == area || area->isAncestorOf(static_cast<const QWidget*>(target)));
+}
+
+// While a transfer runs on the window's thread, input reaches the transfer's cancel control and
+// what a dialog opened meanwhile shows, nothing else (the operation that waits for the file is
+// still under way). Closing a window cancels the transfer and closes it once that has ended.
+class TransferInputGate : public QObject {
+public:
+    explicit TransferInputGate(QWidget* cancel) : cancel_(cancel) { qApp->installEventFilter(this); }
+    ~TransferInputGate() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A widget window hands its input on to its widgets, which are judged below.
+        if (watched->inherits("QWidgetWindow") || Within(watched, cancel_) ||
+            Within(watched, QApplication::activeModalWidget()) ||
+            Within(watched, QApplication::activePopupWidget()))
+            return false;
+        if (event->type() == QEvent::Close && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow()) {
+            event->ignore();
+            if (TNetModule* module = NetModule()) module->CancelTransfers();
+            QTimer::singleShot(0, watched, [window = static_cast<QWidget*>(watched)] { window->close(); });
+            return true;
+        }
+        return IsInput(event->type());
+    }
+
+private:
+    QPointer<QWidget> cancel_;
+};
+
+}  // namespace
 
 QtUiHooks::~QtUiHooks() {
     *self_ = nullptr;
@@ -70,6 +135,14 @@ void QtUiHooks::ProcessPendingEvents() {
     // Paint and timers, but no clicks or keys that could start another operation meanwhile.
     const EventPump pump;
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtUiHooks::ProcessEventsDuringTransfer() {
+    if (!OnUiThread()) return;
+    if (!cancelControl_) return ProcessPendingEvents();
+    const EventPump pump;
+    const TransferInputGate gate(cancelControl_);
+    QApplication::processEvents();
 }
 
 void QtUiHooks::SetBusyCursor(bool busy) {

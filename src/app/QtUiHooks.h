@@ -3,6 +3,7 @@
 // the hourglass cursor, the processing of pending events, and progress in the status window.
 
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@ public:
     MessageResult ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon,
                               MessageButtons buttons) override;
     void ProcessPendingEvents() override;
+    void ProcessEventsDuringTransfer() override;
     void SetBusyCursor(bool busy) override;
     void Begin(long long minimum, long long maximum, std::string_view text) override;
     void Step(long long position, std::string_view text) override;
@@ -32,6 +34,9 @@ public:
     void SetStatusText(std::string_view text) override;
 
     void SetStatusWindow(TFormStatus* status) { status_ = status; }
+    // The control that cancels a transfer: while one runs on the window's thread, the only one
+    // that answers input (none: input waits until the transfer has ended).
+    void SetCancelControl(QWidget* control) { cancelControl_ = control; }
     // The foot strip of the main window takes these once it has its labels.
     std::function<void(const std::string&)> onStatusText;
     std::function<void(const std::string&)> onMeterText;
@@ -41,6 +46,7 @@ private:
     // What a worker posts finds these hooks through it, or finds them gone.
     std::shared_ptr<QtUiHooks*> self_ = std::make_shared<QtUiHooks*>(this);
     QPointer<TFormStatus> status_;
+    QPointer<QWidget> cancelControl_;
     int busyDepth_ = 0;
     long long maximum_ = 0;
 };

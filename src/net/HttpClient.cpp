@@ -145,10 +145,17 @@ namespace {
 
 // The transfer is driven here rather than by curl_easy_perform so that a cancel wakes it at once,
 // not after libcurl's next look at its progress callback.
-CURLcode Perform(CURLM* multi, CURL* curl, const std::function<bool()>& cancelled) {
+// whileWaiting's false ends the transfer as a failure.
+CURLcode Perform(CURLM* multi, CURL* curl, const std::function<bool()>& cancelled,
+                 const std::function<bool()>& whileWaiting) {
     if (curl_multi_add_handle(multi, curl) != CURLM_OK) return CURLE_FAILED_INIT;
     CURLcode code = CURLE_OK;
+    const int pollMs = whileWaiting ? 50 : 1000;
     for (int running = 1; running;) {
+        if (whileWaiting && !whileWaiting()) {
+            code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
         if (cancelled && cancelled()) {
             code = CURLE_ABORTED_BY_CALLBACK;
             break;
@@ -157,7 +164,7 @@ CURLcode Perform(CURLM* multi, CURL* curl, const std::function<bool()>& cancelle
             code = CURLE_FAILED_INIT;
             break;
         }
-        if (running && curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+        if (running && curl_multi_poll(multi, nullptr, 0, pollMs, nullptr) != CURLM_OK) {
             code = CURLE_FAILED_INIT;
             break;
         }
@@ -230,7 +237,9 @@ HttpResult HttpClient::Get(const std::string& url, const std::string& headerPath
     char message[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
 
-    const CURLcode code = Perform(static_cast<CURLM*>(multi_), curl, cancelled);
+    std::function<bool()> wait;
+    if (whileWaiting) wait = [&] { return transfer.Notify(whileWaiting); };
+    const CURLcode code = Perform(static_cast<CURLM*>(multi_), curl, cancelled, wait);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     result.status = transfer.status;
     const bool headerClosed = transfer.header.Close();

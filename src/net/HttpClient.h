@@ -49,6 +49,9 @@ public:
     HttpResult Get(const std::string& url, const std::string& headerPath, const std::string& bodyPath);
     // Asked while the transfer runs: true ends it as cancelled.
     std::function<bool()> cancelled;
+    // Called between looks at the network, at least every 50 ms while it is set (the window's
+    // thread lets its events through there).
+    std::function<void()> whileWaiting;
     // From any thread: a running Get asks cancelled at once rather than within a second.
     void Wake();
 

@@ -291,7 +291,7 @@ void TNetModule::OnPacket(long long count, long long total) {
             progress_->Step(bytesReceived_, meter);
         }
     }
-    Ui().ProcessPendingEvents();
+    Ui().ProcessEventsDuringTransfer();
 }
 
 bool TNetModule::ConnectIfOffline(Caller caller) {
@@ -341,11 +341,14 @@ bool TNetModule::FetchInTurn(Caller caller, HttpClient& client, const std::strin
                 module.activeClient_ = nullptr;
             }
             client.cancelled = nullptr;
+            client.whileWaiting = nullptr;
             module.turnOwner_ = std::thread::id();
         }
     } held{*this, client};
     turnOwner_ = std::this_thread::get_id();
     client.cancelled = [this, generation] { return stopped_ || cancelGeneration_ != generation; };
+    // On the window's thread the window goes on painting, also while no byte comes.
+    if (OnUiThread()) client.whileWaiting = [] { Ui().ProcessEventsDuringTransfer(); };
     {
         const std::lock_guard lock(activeMutex_);
         activeClient_ = &client;

@@ -6,10 +6,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <filesystem>
@@ -170,6 +172,63 @@ TEST(Responsiveness, ClosingDuringATransferEndsItAndCloses) {
     EXPECT_LT(meter.Longest(), kLiveLoop);
     EXPECT_FALSE(objects.Window().isVisible());
     EXPECT_FALSE(objects.Window().Work().Busy());
+}
+
+// A file the window's own thread asks for (a model when an element is placed, say) from a server
+// that never answers: the window paints, its timers run, the foot strip's cancel ends the wait at
+// once, and other input does not reach the window meanwhile. Closing cancels and then closes.
+TEST(Responsiveness, ADownloadOnTheWindowsThreadAnswersOnlyItsCancelAndClosing) {
+    SlowServers servers("silent");
+    ASSERT_TRUE(servers.Ready());
+    ApplicationObjects objects;
+    MainWindow& window = objects.Window();
+    window.show();
+    NetModule()->SetTimeouts(5, 15);
+    testing::TempDir folder;
+    const std::string file = folder / "model.dwx";
+    std::ofstream(file) << "old";
+    const auto download = [&] {
+        return NetModule()->DownloadFrom(ReadSetting(kServersSection, "elements").value_or(""),
+                                         "/m/model.dwx", file);
+    };
+
+    // Another control of the program, which must not answer meanwhile.
+    QPushButton other("other");
+    other.show();
+    int otherClicks = 0;
+    QObject::connect(&other, &QPushButton::clicked, [&] { ++otherClicks; });
+    bool cancelShown = false;
+    QTimer::singleShot(300, [&] { QTest::mouseClick(&other, Qt::LeftButton); });
+    QTimer::singleShot(600, [&] {
+        cancelShown = !window.CancelWorkButton()->isHidden();
+        QTest::mouseClick(window.CancelWorkButton(), Qt::LeftButton);
+    });
+    test::StallMeter meter;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(download());
+    EXPECT_LT(clock.elapsed(), 3000) << "the cancel did not end the transfer";
+    EXPECT_LT(meter.Longest(), kLiveLoop);
+    EXPECT_TRUE(cancelShown);
+    EXPECT_EQ(otherClicks, 0);
+    QTest::mouseClick(&other, Qt::LeftButton);
+    EXPECT_EQ(otherClicks, 1) << "input is taken again once the transfer has ended";
+    EXPECT_EQ(ReadWhole(file), "old");
+    EXPECT_FALSE(NetModule()->ServerUnreachable()) << "a cancel says nothing of the server";
+
+    // Closing the window while the file comes: the transfer ends and the window closes.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Yes)->click();
+    });
+    answer.start(50);
+    QTimer::singleShot(300, [&] { window.close(); });
+    clock.restart();
+    EXPECT_FALSE(download());
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_TRUE(window.isVisible()) << "closed in the middle of the operation";
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 3000);
 }
 
 // A worker's question is asked on the window's thread; while the program shuts down it is not
