@@ -48,7 +48,7 @@ View3DWindow::View3DWindow() {
     format.setDepthBufferSize(24);
     format.setStencilBufferSize(8);
     setFormat(format);
-    // Keys stay with the main window's widgets, as they did before the view was clicked.
+    // A click on the view leaves the keyboard focus where it was, with the main window's widgets.
     setFlag(Qt::WindowDoesNotAcceptFocus);
 }
 
