@@ -44,19 +44,27 @@ bool Within(const QObject* target, const QWidget* area) {
 }
 
 // While a transfer runs on the window's thread, input reaches the transfer's cancel control and
-// what a dialog opened meanwhile shows, nothing else (the operation that waits for the file is
-// still under way). Closing a window cancels the transfer and closes it once that has ended.
+// what a dialog or menu opened meanwhile shows, nothing else (the operation that waits for the
+// file, maybe in a dialog already open, is still under way). Closing a window cancels the
+// transfer and closes it once that has ended.
 class TransferInputGate : public QObject {
 public:
-    explicit TransferInputGate(QWidget* cancel) : cancel_(cancel) { qApp->installEventFilter(this); }
+    explicit TransferInputGate(QWidget* cancel)
+        : cancel_(cancel),
+          modalBefore_(QApplication::activeModalWidget()),
+          popupBefore_(QApplication::activePopupWidget()) {
+        qApp->installEventFilter(this);
+    }
     ~TransferInputGate() override { qApp->removeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        const QWidget* modal = QApplication::activeModalWidget();
+        const QWidget* popup = QApplication::activePopupWidget();
         // A widget window hands its input on to its widgets, which are judged below.
         if (watched->inherits("QWidgetWindow") || Within(watched, cancel_) ||
-            Within(watched, QApplication::activeModalWidget()) ||
-            Within(watched, QApplication::activePopupWidget()))
+            (modal != modalBefore_ && Within(watched, modal)) ||
+            (popup != popupBefore_ && Within(watched, popup)))
             return false;
         if (event->type() == QEvent::Close && watched->isWidgetType() &&
             static_cast<QWidget*>(watched)->isWindow()) {
@@ -70,6 +78,8 @@ protected:
 
 private:
     QPointer<QWidget> cancel_;
+    const QWidget* modalBefore_;
+    const QWidget* popupBefore_;
 };
 
 }  // namespace

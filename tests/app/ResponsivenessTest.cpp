@@ -176,7 +176,8 @@ TEST(Responsiveness, ClosingDuringATransferEndsItAndCloses) {
 
 // A file the window's own thread asks for (a model when an element is placed, say) from a server
 // that never answers: the window paints, its timers run, the foot strip's cancel ends the wait at
-// once, and other input does not reach the window meanwhile. Closing cancels and then closes.
+// once, a question asked meanwhile is answered, and other input does not reach the program
+// meanwhile. Closing cancels and then closes.
 TEST(Responsiveness, ADownloadOnTheWindowsThreadAnswersOnlyItsCancelAndClosing) {
     SlowServers servers("silent");
     ASSERT_TRUE(servers.Ready());
@@ -199,6 +200,15 @@ TEST(Responsiveness, ADownloadOnTheWindowsThreadAnswersOnlyItsCancelAndClosing) 
     QObject::connect(&other, &QPushButton::clicked, [&] { ++otherClicks; });
     bool cancelShown = false;
     QTimer::singleShot(300, [&] { QTest::mouseClick(&other, Qt::LeftButton); });
+    // A question asked meanwhile (a worker's, say) is answered with the pointer.
+    bool answered = false;
+    QTimer::singleShot(350, [&] {
+        QMessageBox box(QMessageBox::Question, "", "?", QMessageBox::Yes | QMessageBox::No, &window);
+        QTimer::singleShot(100, &box,
+                           [&box] { QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton); });
+        QTimer::singleShot(2000, &box, &QMessageBox::reject);  // not answered: the test goes on
+        answered = box.exec() == QMessageBox::Yes;
+    });
     QTimer::singleShot(600, [&] {
         cancelShown = !window.CancelWorkButton()->isHidden();
         QTest::mouseClick(window.CancelWorkButton(), Qt::LeftButton);
@@ -210,6 +220,7 @@ TEST(Responsiveness, ADownloadOnTheWindowsThreadAnswersOnlyItsCancelAndClosing) 
     EXPECT_LT(clock.elapsed(), 3000) << "the cancel did not end the transfer";
     EXPECT_LT(meter.Longest(), kLiveLoop);
     EXPECT_TRUE(cancelShown);
+    EXPECT_TRUE(answered);
     EXPECT_EQ(otherClicks, 0);
     QTest::mouseClick(&other, Qt::LeftButton);
     EXPECT_EQ(otherClicks, 1) << "input is taken again once the transfer has ended";
