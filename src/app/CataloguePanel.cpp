@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <stdexcept>
@@ -542,14 +543,25 @@ void CataloguePanel::ElementClicked() {
     emit elementChosen(element->BaseData()->ID);
 }
 
+// The large preview is read (and fetched when missing) on a worker from what the element holds
+// now; the window shows it when it arrives, one at a time.
 void CataloguePanel::ElementDoubleClicked() {
     TElement* element = ElementAt(elementList_->SelectedRow());
-    if (!element) return;
-    const std::unique_ptr<Bitmap> picture = element->LoadLargePreview();
-    if (!picture || picture->IsEmpty()) return;
-    TBigPrevForm1 preview(QString::fromStdString(element->BaseData()->name), ToQImage(*picture),
-                          ListPanelHeight(), this);
-    runDialog(preview);
+    if (!element || largePreview_) return;
+    const QString name = QString::fromStdString(element->BaseData()->name);
+    largePreview_ = new QFutureWatcher<QImage>(this);
+    connect(largePreview_, &QFutureWatcher<QImage>::finished, this, [this, name] {
+        const QImage picture = largePreview_->result();
+        largePreview_->deleteLater();
+        largePreview_ = nullptr;
+        if (picture.isNull()) return;
+        TBigPrevForm1 preview(name, picture, ListPanelHeight(), this);
+        runDialog(preview);
+    });
+    largePreview_->setFuture(QtConcurrent::run([source = element->SourceOfLargePreview()]() mutable {
+        const std::unique_ptr<Bitmap> picture = TElement::LoadLargePreview(source);
+        return picture && !picture->IsEmpty() ? ToQImage(*picture) : QImage();
+    }));
 }
 
 void CataloguePanel::StartElementDrag(int row) {

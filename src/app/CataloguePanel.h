@@ -5,6 +5,8 @@
 // several), its second page the tile collections, their tiles filtered by kind, the tile details
 // and the tile drag to the 3D view. Every change of the design goes through the controller.
 
+#include <QFutureWatcher>
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -191,7 +193,8 @@ private:
     QAction* tilePropertiesSpacer_ = nullptr;
     QAction* kindActions_[4] = {};
     PictureCache pictures_;
-    std::string picturesCatalogue_;  // the identity of the catalogue the pictures come from
+    QFutureWatcher<QImage>* largePreview_ = nullptr;  // the large preview under way
+    std::string picturesCatalogue_;                   // the identity of the catalogue the pictures come from
 };
 
 }  // namespace ardelio

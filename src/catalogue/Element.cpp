@@ -255,8 +255,21 @@ bool TElement::LoadModel() {
     return true;
 }
 
+TElement::PreviewSource TElement::SourceOfLargePreview() {
+    const TElementDaneBazowe* data = BaseData();
+    return {data->folder, data->path, data->ID, largePreviewFailed_};
+}
+
+std::unique_ptr<Bitmap> TElement::LoadLargePreview(PreviewSource& source) {
+    return ReadPictureByExtension(
+        LocateFileOf(FileKind::LargePreview, source.folder, source.path, source.id, source.failed));
+}
+
 std::unique_ptr<Bitmap> TElement::LoadLargePreview() {
-    return ReadPictureByExtension(LocateFile(FileKind::LargePreview));
+    PreviewSource source = SourceOfLargePreview();
+    auto picture = LoadLargePreview(source);
+    largePreviewFailed_ = source.failed;
+    return picture;
 }
 
 // ---- TElementLista ----

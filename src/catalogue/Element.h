@@ -152,10 +152,13 @@ public:
         bool failed = false;  // its download was refused in this run
     };
     PreviewSource SourceOfPreview();
+    PreviewSource SourceOfLargePreview();
     // LoadPreview without the element, safe on any thread: the preview fitted into
     // width × height, null when there is none; source.failed comes back true when the download
     // was refused.
     static std::unique_ptr<Bitmap> LoadPreview(PreviewSource& source, int width, int height);
+    // LoadLargePreview without the element, safe on any thread, as LoadPreview.
+    static std::unique_ptr<Bitmap> LoadLargePreview(PreviewSource& source);
 
 protected:
     std::unique_ptr<TElementDaneBazowe> baseData_;

@@ -316,6 +316,8 @@ TEST_F(CataloguePanelTest, ADoubleClickShowsTheLargePreviewNamedAfterTheElement)
     const QPoint at = CentreOfRow(list, 0);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+    // Read on a worker: the preview comes a moment later.
+    QTRY_VERIFY_WITH_TIMEOUT(!caption.isEmpty(), 5000);
     EXPECT_EQ(caption, list.Model().Items().front().name);
     EXPECT_GT(pictureHeight, 0);
 }
