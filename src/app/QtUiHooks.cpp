@@ -1,14 +1,15 @@
 #include "app/QtUiHooks.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QMessageBox>
-#include <QTimer>
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/StatusWindow.h"
 #include "app/UiSupport.h"
 #include "app/UiThread.h"
-#include "net/NetModule.h"
 
 namespace ardelio {
 
@@ -43,10 +44,12 @@ bool Within(const QObject* target, const QWidget* area) {
            (target == area || area->isAncestorOf(static_cast<const QWidget*>(target)));
 }
 
+}  // namespace
+
 // While a transfer runs on the window's thread, input reaches the transfer's cancel control and
-// what a dialog or menu opened meanwhile shows, nothing else (the operation that waits for the
-// file, maybe in a dialog already open, is still under way). Closing a window cancels the
-// transfer and closes it once that has ended.
+// what a dialog or menu opened meanwhile shows, nothing else: the operation that waits for the
+// file (maybe in a dialog that was already open) is still under way. A mouse release is handed
+// over once the transfer has ended, so that what its press began ends as it would have.
 class TransferInputGate : public QObject {
 public:
     explicit TransferInputGate(QWidget* cancel)
@@ -55,34 +58,35 @@ public:
           popupBefore_(QApplication::activePopupWidget()) {
         qApp->installEventFilter(this);
     }
-    ~TransferInputGate() override { qApp->removeEventFilter(this); }
+    ~TransferInputGate() override {
+        qApp->removeEventFilter(this);
+        for (auto& [target, event] : held_)
+            if (target) QCoreApplication::postEvent(target, event.release());
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!IsInput(event->type())) return false;
         const QWidget* modal = QApplication::activeModalWidget();
         const QWidget* popup = QApplication::activePopupWidget();
-        // A widget window hands its input on to its widgets, which are judged below.
+        // A widget window hands its input on to its widgets, which are judged here.
         if (watched->inherits("QWidgetWindow") || Within(watched, cancel_) ||
             (modal != modalBefore_ && Within(watched, modal)) ||
             (popup != popupBefore_ && Within(watched, popup)))
             return false;
-        if (event->type() == QEvent::Close && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->isWindow()) {
-            event->ignore();
-            if (TNetModule* module = NetModule()) module->CancelTransfers();
-            QTimer::singleShot(0, watched, [window = static_cast<QWidget*>(watched)] { window->close(); });
-            return true;
-        }
-        return IsInput(event->type());
+        if (event->type() == QEvent::MouseButtonRelease)
+            held_.emplace_back(watched, std::unique_ptr<QEvent>(event->clone()));
+        return true;
     }
 
 private:
     QPointer<QWidget> cancel_;
-    const QWidget* modalBefore_;
-    const QWidget* popupBefore_;
+    QPointer<QWidget> modalBefore_;
+    QPointer<QWidget> popupBefore_;
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
 };
 
-}  // namespace
+QtUiHooks::QtUiHooks(TFormStatus* status) : status_(status) {}
 
 QtUiHooks::~QtUiHooks() {
     *self_ = nullptr;
@@ -147,11 +151,20 @@ void QtUiHooks::ProcessPendingEvents() {
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void QtUiHooks::TransferWaitBegins() {
+    if (!OnUiThread()) return;
+    if (transferWaits_++ == 0 && cancelControl_) gate_ = std::make_unique<TransferInputGate>(cancelControl_);
+}
+
+void QtUiHooks::TransferWaitEnds() {
+    if (!OnUiThread() || transferWaits_ == 0) return;
+    if (--transferWaits_ == 0) gate_.reset();
+}
+
 void QtUiHooks::ProcessEventsDuringTransfer() {
     if (!OnUiThread()) return;
-    if (!cancelControl_) return ProcessPendingEvents();
+    if (!gate_) return ProcessPendingEvents();
     const EventPump pump;
-    const TransferInputGate gate(cancelControl_);
     QApplication::processEvents();
 }
 

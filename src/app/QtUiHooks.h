@@ -15,16 +15,19 @@
 namespace ardelio {
 
 class TFormStatus;
+class TransferInputGate;
 
 // Also the progress of downloads: the status window's bar and the foot strip's meter.
 class QtUiHooks : public UiHooks, public Progress {
 public:
-    explicit QtUiHooks(TFormStatus* status = nullptr) : status_(status) {}
+    explicit QtUiHooks(TFormStatus* status = nullptr);
     ~QtUiHooks() override;
 
     MessageResult ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon,
                               MessageButtons buttons) override;
     void ProcessPendingEvents() override;
+    void TransferWaitBegins() override;
+    void TransferWaitEnds() override;
     void ProcessEventsDuringTransfer() override;
     void SetBusyCursor(bool busy) override;
     void Begin(long long minimum, long long maximum, std::string_view text) override;
@@ -47,6 +50,8 @@ private:
     std::shared_ptr<QtUiHooks*> self_ = std::make_shared<QtUiHooks*>(this);
     QPointer<TFormStatus> status_;
     QPointer<QWidget> cancelControl_;
+    std::unique_ptr<TransferInputGate> gate_;  // while a transfer runs on the window's thread
+    int transferWaits_ = 0;
     int busyDepth_ = 0;
     long long maximum_ = 0;
 };

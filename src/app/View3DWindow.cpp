@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QOpenGLContext>
 #include <QPainter>
 #include <QPolygonF>
 #include <QSurfaceFormat>
@@ -81,7 +82,8 @@ QWidget* View3DWindow::Embed(View3DWindow* window, QWidget* parent) {
 bool View3DWindow::MakeCurrent() {
     if (!context()) return false;
     makeCurrent();  // binds the window's framebuffer as well
-    return isValid();
+    // A window without its surface (hidden, on some platforms) cannot be drawn into.
+    return QOpenGLContext::currentContext() == context();
 }
 
 void View3DWindow::DoneCurrent() {
@@ -119,6 +121,8 @@ int Device(double logical, double ratio) {
 
 void View3DWindow::paintGL() {
     if (!view_) return;
+    // A new device pixel ratio (another screen) changes the size in pixels without a resize.
+    if (view_->width != Width() || view_->height != Height()) view_->Resize(Width(), Height());
     view_->RenderFrame();
     DrawDropTarget();
     DrawStartMarker();

@@ -335,7 +335,9 @@ bool TNetModule::FetchInTurn(Caller caller, HttpClient& client, const std::strin
     struct Turn {
         TNetModule& module;
         HttpClient& client;
+        bool uiWait;
         ~Turn() {
+            if (uiWait) Ui().TransferWaitEnds();
             {
                 const std::lock_guard lock(module.activeMutex_);
                 module.activeClient_ = nullptr;
@@ -344,11 +346,12 @@ bool TNetModule::FetchInTurn(Caller caller, HttpClient& client, const std::strin
             client.whileWaiting = nullptr;
             module.turnOwner_ = std::thread::id();
         }
-    } held{*this, client};
+    } held{*this, client, OnUiThread()};
     turnOwner_ = std::this_thread::get_id();
+    if (held.uiWait) Ui().TransferWaitBegins();
     client.cancelled = [this, generation] { return stopped_ || cancelGeneration_ != generation; };
     // On the window's thread the window goes on painting, also while no byte comes.
-    if (OnUiThread()) client.whileWaiting = [] { Ui().ProcessEventsDuringTransfer(); };
+    if (held.uiWait) client.whileWaiting = [] { Ui().ProcessEventsDuringTransfer(); };
     {
         const std::lock_guard lock(activeMutex_);
         activeClient_ = &client;

@@ -23,8 +23,11 @@ public:
     virtual MessageResult ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon,
                                       MessageButtons buttons) = 0;
     virtual void ProcessPendingEvents() {}
-    // While a transfer runs on the window's thread: its events, as in a modal wait (nothing but
-    // the transfer's cancel control answers input).
+    // Around a transfer on the window's thread, and between its looks at the network: the
+    // window's events, as in a modal wait (nothing but the transfer's cancel control answers
+    // input).
+    virtual void TransferWaitBegins() {}
+    virtual void TransferWaitEnds() {}
     virtual void ProcessEventsDuringTransfer() { ProcessPendingEvents(); }
     virtual void SetBusyCursor(bool /*busy*/) {}
     // The meter label next to the progress bar, and the status label.

@@ -176,8 +176,9 @@ TEST(Responsiveness, ClosingDuringATransferEndsItAndCloses) {
 
 // A file the window's own thread asks for (a model when an element is placed, say) from a server
 // that never answers: the window paints, its timers run, the foot strip's cancel ends the wait at
-// once, a question asked meanwhile is answered, and other input does not reach the program
-// meanwhile. Closing cancels and then closes.
+// once, a question asked meanwhile is answered, other input does not reach the program meanwhile
+// (a release whose press came before is handed over afterwards), and closing the window asks,
+// ends the transfer and closes.
 TEST(Responsiveness, ADownloadOnTheWindowsThreadAnswersOnlyItsCancelAndClosing) {
     SlowServers servers("silent");
     ASSERT_TRUE(servers.Ready());
@@ -198,7 +199,6 @@ TEST(Responsiveness, ADownloadOnTheWindowsThreadAnswersOnlyItsCancelAndClosing) 
     other.show();
     int otherClicks = 0;
     QObject::connect(&other, &QPushButton::clicked, [&] { ++otherClicks; });
-    bool cancelShown = false;
     QTimer::singleShot(300, [&] { QTest::mouseClick(&other, Qt::LeftButton); });
     // A question asked meanwhile (a worker's, say) is answered with the pointer.
     bool answered = false;
@@ -209,6 +209,7 @@ TEST(Responsiveness, ADownloadOnTheWindowsThreadAnswersOnlyItsCancelAndClosing) 
         QTimer::singleShot(2000, &box, &QMessageBox::reject);  // not answered: the test goes on
         answered = box.exec() == QMessageBox::Yes;
     });
+    bool cancelShown = false;
     QTimer::singleShot(600, [&] {
         cancelShown = !window.CancelWorkButton()->isHidden();
         QTest::mouseClick(window.CancelWorkButton(), Qt::LeftButton);
@@ -222,24 +223,35 @@ TEST(Responsiveness, ADownloadOnTheWindowsThreadAnswersOnlyItsCancelAndClosing) 
     EXPECT_TRUE(cancelShown);
     EXPECT_TRUE(answered);
     EXPECT_EQ(otherClicks, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(otherClicks, 0);
     QTest::mouseClick(&other, Qt::LeftButton);
     EXPECT_EQ(otherClicks, 1) << "input is taken again once the transfer has ended";
     EXPECT_EQ(ReadWhole(file), "old");
     EXPECT_FALSE(NetModule()->ServerUnreachable()) << "a cancel says nothing of the server";
 
-    // Closing the window while the file comes: the transfer ends and the window closes.
+    // Pressed before the transfer and let go during it: the click comes once the transfer ends.
+    QTest::mousePress(&other, Qt::LeftButton);
+    QTimer::singleShot(300, [&] { QTest::mouseRelease(&other, Qt::LeftButton); });
+    QTimer::singleShot(500, [&] { QTest::mouseClick(window.CancelWorkButton(), Qt::LeftButton); });
+    EXPECT_FALSE(download());
+    EXPECT_EQ(otherClicks, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(otherClicks, 2) << "the press before the transfer did not end in a click after it";
+
+    // Closing the window while the file comes: "Close the program?" is answered yes.
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-            box->button(QMessageBox::Yes)->click();
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->button(QMessageBox::Yes))
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
     });
     answer.start(50);
     QTimer::singleShot(300, [&] { window.close(); });
     clock.restart();
     EXPECT_FALSE(download());
-    EXPECT_LT(clock.elapsed(), 3000);
-    EXPECT_TRUE(window.isVisible()) << "closed in the middle of the operation";
-    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 3000);
+    EXPECT_LT(clock.elapsed(), 3000) << "closing did not end the transfer";
+    EXPECT_FALSE(window.isVisible());
 }
 
 // A worker's question is asked on the window's thread; while the program shuts down it is not

@@ -36,7 +36,8 @@ namespace {
 
 using test::WaitFor;
 
-// Presses the left button at from, moves in small steps to to and lets go there.
+// Presses the left button at from, moves in small steps to to and lets go there (the X server's
+// pixels).
 void DragWithThePointer(QPoint from, QPoint to) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return;
@@ -125,8 +126,9 @@ TEST(PointerDrag, ATileDraggedFromTheListOntoAWallInThe3DViewIsLaidThere) {
     view.onTileDropped = [&](const OperationResult& result) { dropped = result; };
     const int steps = window.GetDesign().StepsDone();
     std::atomic<bool> done = false;
+    const qreal screenRatio = view.devicePixelRatio();
     std::thread pointer([&, to = view.mapToGlobal(*wall)] {
-        DragWithThePointer(from, to);
+        DragWithThePointer(from * screenRatio, to * screenRatio);
         done = true;
     });
     QElapsedTimer clock;

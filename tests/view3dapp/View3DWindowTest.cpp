@@ -126,9 +126,19 @@ TEST(View3DWindow, TheScreenFollowsTheDesignsSelection) {
             }
         return green;
     };
+    // The room is on the screen first, without a selection.
+    const auto roomShown = [&] {
+        const QImage shown = widget->screen()->grabWindow(widget->winId()).toImage();
+        const QColor centre = shown.pixelColor(shown.rect().center());
+        return centre.value() > 40;
+    };
+    for (int i = 0; i < 100 && !roomShown(); ++i)
+        Wait(50);
+    ASSERT_TRUE(roomShown());
     EXPECT_EQ(greenOnScreen(), 0);
     window.ShowSelection({SurfaceKind::WallBand, -1, 1, std::string(kBandPainted)});
-    Wait(200);
+    for (int i = 0; i < 100 && greenOnScreen() <= 50; ++i)
+        Wait(50);
     EXPECT_GT(greenOnScreen(), 50) << "the selection's box is not on the screen";
 }
 
