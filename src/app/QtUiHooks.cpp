@@ -44,6 +44,17 @@ bool Within(const QObject* target, const QWidget* area) {
            (target == area || area->isAncestorOf(static_cast<const QWidget*>(target)));
 }
 
+// Off the window's thread, call(hooks) is posted there (and dropped if the hooks are gone by
+// then) and true comes back; on it, false: the caller goes on itself.
+template <typename Call>
+bool PostedToUi(const std::shared_ptr<QtUiHooks*>& self, Call call) {
+    if (OnUiThread()) return false;
+    PostToUi([self, call = std::move(call)] {
+        if (*self) call(**self);
+    });
+    return true;
+}
+
 }  // namespace
 
 // While a transfer runs on the window's thread, input reaches the transfer's cancel control and
@@ -151,14 +162,13 @@ void QtUiHooks::ProcessPendingEvents() {
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// A thread runs one transfer at a time: the waits do not nest.
 void QtUiHooks::TransferWaitBegins() {
-    if (!OnUiThread()) return;
-    if (transferWaits_++ == 0 && cancelControl_) gate_ = std::make_unique<TransferInputGate>(cancelControl_);
+    if (OnUiThread() && cancelControl_) gate_ = std::make_unique<TransferInputGate>(cancelControl_);
 }
 
 void QtUiHooks::TransferWaitEnds() {
-    if (!OnUiThread() || transferWaits_ == 0) return;
-    if (--transferWaits_ == 0) gate_.reset();
+    if (OnUiThread()) gate_.reset();
 }
 
 void QtUiHooks::ProcessEventsDuringTransfer() {
@@ -180,35 +190,25 @@ void QtUiHooks::SetBusyCursor(bool busy) {
 }
 
 void QtUiHooks::Begin(long long minimum, long long maximum, std::string_view text) {
-    if (!OnUiThread()) {
-        PostToUi([self = self_, minimum, maximum, text = std::string(text)] {
-            if (*self) (*self)->Begin(minimum, maximum, text);
-        });
+    if (PostedToUi(self_, [minimum, maximum, text = std::string(text)](QtUiHooks& hooks) {
+            hooks.Begin(minimum, maximum, text);
+        }))
         return;
-    }
     maximum_ = maximum;
     if (onProgress) onProgress(minimum, maximum);
     if (status_) status_->ShowTransfer(minimum, maximum);
 }
 
 void QtUiHooks::Step(long long position, std::string_view text) {
-    if (!OnUiThread()) {
-        PostToUi([self = self_, position, text = std::string(text)] {
-            if (*self) (*self)->Step(position, text);
-        });
+    if (PostedToUi(self_,
+                   [position, text = std::string(text)](QtUiHooks& hooks) { hooks.Step(position, text); }))
         return;
-    }
     if (onProgress) onProgress(position, maximum_);
     if (status_) status_->ShowTransfer(position, maximum_);
 }
 
 void QtUiHooks::End(std::string_view text) {
-    if (!OnUiThread()) {
-        PostToUi([self = self_, text = std::string(text)] {
-            if (*self) (*self)->End(text);
-        });
-        return;
-    }
+    if (PostedToUi(self_, [text = std::string(text)](QtUiHooks& hooks) { hooks.End(text); })) return;
     // A maximum of 0 hides the bar again.
     maximum_ = 0;
     if (onProgress) onProgress(0, 0);
@@ -216,22 +216,13 @@ void QtUiHooks::End(std::string_view text) {
 }
 
 void QtUiHooks::SetMeterText(std::string_view text) {
-    if (!OnUiThread()) {
-        PostToUi([self = self_, text = std::string(text)] {
-            if (*self) (*self)->SetMeterText(text);
-        });
-        return;
-    }
+    if (PostedToUi(self_, [text = std::string(text)](QtUiHooks& hooks) { hooks.SetMeterText(text); })) return;
     if (onMeterText) onMeterText(std::string(text));
 }
 
 void QtUiHooks::SetStatusText(std::string_view text) {
-    if (!OnUiThread()) {
-        PostToUi([self = self_, text = std::string(text)] {
-            if (*self) (*self)->SetStatusText(text);
-        });
+    if (PostedToUi(self_, [text = std::string(text)](QtUiHooks& hooks) { hooks.SetStatusText(text); }))
         return;
-    }
     if (onStatusText) onStatusText(std::string(text));
 }
 

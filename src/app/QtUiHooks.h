@@ -51,7 +51,6 @@ private:
     QPointer<TFormStatus> status_;
     QPointer<QWidget> cancelControl_;
     std::unique_ptr<TransferInputGate> gate_;  // while a transfer runs on the window's thread
-    int transferWaits_ = 0;
     int busyDepth_ = 0;
     long long maximum_ = 0;
 };
